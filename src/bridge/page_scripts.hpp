@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvik::bridge {
+
+struct PageScript {
+    std::string source;
+    bool top_frame_only = true;
+};
+
+struct PageScriptSettings {
+    std::string_view invoke_key;
+    std::string_view window_label;
+    std::string_view webview_label;
+    std::string_view pattern = "brownfield";
+    bool freeze_prototype = false;
+    bool zoom_hotkeys = false;
+};
+
+// Every user script of a web view, in injection order, the message-handler
+// script (window.ipc) first.
+std::vector<PageScript> page_scripts(const PageScriptSettings& settings);
+
+// The script evaluated for a press or release of the back/forward buttons.
+struct ExtraButtonEvent {
+    bool press = true;
+    unsigned hardware_button = 8;  // 8 back, 9 forward
+    unsigned held_buttons = 0;     // bit set: 1 primary, 2 secondary, 4 middle, 8 back, 16 forward
+    int click_count = 1;
+    double x = 0, y = 0;              // window coordinates
+    double screen_x = 0, screen_y = 0;  // relative to the window
+    bool ctrl = false, super = false, shift = false, alt = false;
+};
+std::string extra_button_script(const ExtraButtonEvent& event);
+
+// JSON.parse('<json text>') with the text escaped for a single-quoted literal.
+std::string json_parse_expression(std::string_view json_text);
+
+}  // namespace morvik::bridge
