@@ -3,9 +3,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "acl/grant.hpp"
 
 namespace morvik::acl {
 
