@@ -70,8 +70,8 @@ class Parser {
         while (is_digit(peek())) ++at_;
         std::string_view digits = text_.substr(begin, at_ - begin);
         if (digits.empty()) {
-            reason_ = std::string("empty ") + part + " version";
-            if (at_ < text_.size()) reason_ += " (found " + shown(text_[at_]) + ")";
+            reason_ = std::string("expected the ") + part + " version number";
+            reason_ += at_ < text_.size() ? ", found " + shown(text_[at_]) : ", found the end";
             return false;
         }
         if (digits.size() > 1 && digits[0] == '0') {
