@@ -100,7 +100,9 @@ std::string number(double value) {
     return std::string(buffer.data(), result.ptr);
 }
 
-std::string boolean(bool value) { return value ? "true" : "false"; }
+std::string boolean(bool value) {
+    return value ? "true" : "false";
+}
 
 }  // namespace
 
@@ -142,17 +144,17 @@ std::vector<PageScript> page_scripts(const PageScriptSettings& settings) {
     std::vector<PageScript> scripts;
     scripts.push_back({std::string(script_text::message_handler)});
     scripts.push_back({std::string(script_text::bridge_root)});
-    scripts.push_back({fill(script_text::transport, {{"INVOKE_KEY", invoke_key},
-                                                     {"OS_NAME", os_name},
-                                                     {"FETCH_CHANNEL_DATA_COMMAND", fetch_command}})});
+    scripts.push_back(
+        {fill(script_text::transport, {{"INVOKE_KEY", invoke_key},
+                                       {"OS_NAME", os_name},
+                                       {"FETCH_CHANNEL_DATA_COMMAND", fetch_command}})});
     scripts.push_back({fill(script_text::metadata,
                             {{"WINDOW_LABEL", window_label}, {"WEBVIEW_LABEL", webview_label}})});
     scripts.push_back({core_bundle(settings)});
     // Families in registration order; of the built-in ones only these three
     // have a page script.
-    scripts.push_back(
-        {wrap_family(fill(script_text::path_family,
-                          {{"PATH_SEP", sep}, {"PATH_DELIMITER", delimiter}}))});
+    scripts.push_back({wrap_family(
+        fill(script_text::path_family, {{"PATH_SEP", sep}, {"PATH_DELIMITER", delimiter}}))});
     scripts.push_back({wrap_family(script_text::event_family)});
     scripts.push_back({wrap_family(script_text::window_family)});
     if (settings.zoom_hotkeys) {

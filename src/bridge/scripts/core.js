@@ -1,76 +1,77 @@
 {
-  const internals = window.__CORVA_INTERNALS__;
-  const define = (name, value) => Object.defineProperty(internals, name, { value });
+    const internals = window.__CORVA_INTERNALS__;
+    const define = (name, value) => Object.defineProperty(internals, name, {value});
 
-  define('convertFileSrc', (filePath, protocol = 'asset') => {
-    return `${protocol}://localhost/${encodeURIComponent(filePath)}`;
-  });
+    define('convertFileSrc', (filePath, protocol = 'asset') => {
+        return `${protocol}://localhost/${encodeURIComponent(filePath)}`;
+    });
 
-  // Ids are random, so a page cannot guess another call's callbacks; a
-  // collision simply replaces the earlier entry.
-  const callbacks = new Map();
-  const randomId = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
+    // Ids are random, so a page cannot guess another call's callbacks; a
+    // collision simply replaces the earlier entry.
+    const callbacks = new Map();
+    const randomId = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
 
-  define('transformCallback', (callback, once) => {
-    const id = randomId();
-    callbacks.set(id, (data) => {
-      if (once) {
+    define('transformCallback', (callback, once) => {
+        const id = randomId();
+        callbacks.set(id, (data) => {
+            if (once) {
+                callbacks.delete(id);
+            }
+            return callback && callback(data);
+        });
+        return id;
+    });
+    define('unregisterCallback', (id) => {
         callbacks.delete(id);
-      }
-      return callback && callback(data);
     });
-    return id;
-  });
-  define('unregisterCallback', (id) => {
-    callbacks.delete(id);
-  });
-  define('runCallback', (id, data) => {
-    const callback = callbacks.get(id);
-    if (callback) {
-      callback(data);
-    } else {
-      console.warn(
-        `[CORVA] Couldn't find callback id ${id}. This might happen when the app is reloaded while the native side is running an asynchronous operation.`,
-      );
-    }
-  });
-  define('callbacks', callbacks);
-
-  // Calls made before the ipc function exists wait here, in order.
-  const queue = [];
-  let waiting = false;
-  const hasIpc = () => Object.prototype.hasOwnProperty.call(internals, 'ipc');
-
-  define('invoke', (cmd, payload = {}, options) => {
-    return new Promise((resolve, reject) => {
-      const callback = internals.transformCallback((result) => {
-        resolve(result);
-        internals.unregisterCallback(error);
-      }, true);
-      const error = internals.transformCallback((failure) => {
-        reject(failure);
-        internals.unregisterCallback(callback);
-      }, true);
-      const send = () => internals.ipc({ cmd, callback, error, payload, options });
-
-      if (hasIpc()) {
-        send();
-        return;
-      }
-      queue.push(send);
-      if (!waiting) {
-        waiting = true;
-        const timer = setInterval(() => {
-          if (!hasIpc()) {
-            return;
-          }
-          clearInterval(timer);
-          waiting = false;
-          for (const action of queue.splice(0)) {
-            action();
-          }
-        }, 50);
-      }
+    define('runCallback', (id, data) => {
+        const callback = callbacks.get(id);
+        if (callback) {
+            callback(data);
+        } else {
+            console.warn(
+                `[CORVA] Couldn't find callback id ${
+                    id}. This might happen when the app is reloaded while the native side is running an asynchronous operation.`,
+            );
+        }
     });
-  });
+    define('callbacks', callbacks);
+
+    // Calls made before the ipc function exists wait here, in order.
+    const queue = [];
+    let waiting = false;
+    const hasIpc = () => Object.prototype.hasOwnProperty.call(internals, 'ipc');
+
+    define('invoke', (cmd, payload = {}, options) => {
+        return new Promise((resolve, reject) => {
+            const callback = internals.transformCallback((result) => {
+                resolve(result);
+                internals.unregisterCallback(error);
+            }, true);
+            const error = internals.transformCallback((failure) => {
+                reject(failure);
+                internals.unregisterCallback(callback);
+            }, true);
+            const send = () => internals.ipc({cmd, callback, error, payload, options});
+
+            if (hasIpc()) {
+                send();
+                return;
+            }
+            queue.push(send);
+            if (!waiting) {
+                waiting = true;
+                const timer = setInterval(() => {
+                    if (!hasIpc()) {
+                        return;
+                    }
+                    clearInterval(timer);
+                    waiting = false;
+                    for (const action of queue.splice(0)) {
+                        action();
+                    }
+                }, 50);
+            }
+        });
+    });
 }

@@ -1,7 +1,7 @@
 // Which window and web view this page runs in.
 Object.defineProperty(window.__CORVA_INTERNALS__, 'metadata', {
-  value: {
-    currentWindow: { label: __CORVA_TEMPLATE_WINDOW_LABEL__ },
-    currentWebview: { label: __CORVA_TEMPLATE_WEBVIEW_LABEL__ },
-  },
+    value: {
+        currentWindow: {label: __CORVA_TEMPLATE_WINDOW_LABEL__},
+        currentWebview: {label: __CORVA_TEMPLATE_WEBVIEW_LABEL__},
+    },
 });

@@ -3,91 +3,91 @@
 // and the other templated values are block-scoped constants, not function
 // locals, so the source text of no function shows them.
 {
-  const invokeKey = __CORVA_TEMPLATE_INVOKE_KEY__;
-  const osName = __CORVA_TEMPLATE_OS_NAME__;
-  const fetchChannelDataCommand = __CORVA_TEMPLATE_FETCH_CHANNEL_DATA_COMMAND__;
-  let customProtocolIpcFailed = false;
+    const invokeKey = __CORVA_TEMPLATE_INVOKE_KEY__;
+    const osName = __CORVA_TEMPLATE_OS_NAME__;
+    const fetchChannelDataCommand = __CORVA_TEMPLATE_FETCH_CHANNEL_DATA_COMMAND__;
+    let customProtocolIpcFailed = false;
 
-  const toIpcValue = (_key, value) => {
-    if (value instanceof Map) {
-      return Object.fromEntries(value.entries());
-    }
-    if (value instanceof Uint8Array) {
-      return Array.from(value);
-    }
-    if (value instanceof ArrayBuffer) {
-      return Array.from(new Uint8Array(value));
-    }
-    if (value !== null && typeof value === 'object' && '__CORVA_TO_IPC_KEY__' in value) {
-      return value['__CORVA_TO_IPC_KEY__']();
-    }
-    return value;
-  };
+    const toIpcValue = (_key, value) => {
+        if (value instanceof Map) {
+            return Object.fromEntries(value.entries());
+        }
+        if (value instanceof Uint8Array) {
+            return Array.from(value);
+        }
+        if (value instanceof ArrayBuffer) {
+            return Array.from(new Uint8Array(value));
+        }
+        if (value !== null && typeof value === 'object' && '__CORVA_TO_IPC_KEY__' in value) {
+            return value['__CORVA_TO_IPC_KEY__']();
+        }
+        return value;
+    };
 
-  // Binary values travel as they are; everything else as JSON text.
-  const processIpcMessage = (value) => {
-    if (value instanceof ArrayBuffer || ArrayBuffer.isView(value) || Array.isArray(value)) {
-      return { contentType: 'application/octet-stream', data: value };
-    }
-    return { contentType: 'application/json', data: JSON.stringify(value, toIpcValue) };
-  };
+    // Binary values travel as they are; everything else as JSON text.
+    const processIpcMessage = (value) => {
+        if (value instanceof ArrayBuffer || ArrayBuffer.isView(value) || Array.isArray(value)) {
+            return {contentType: 'application/octet-stream', data: value};
+        }
+        return {contentType: 'application/json', data: JSON.stringify(value, toIpcValue)};
+    };
 
-  const readReply = (response, callback, error) => {
-    const callbackId = response.headers.get('Corva-Response') === 'ok' ? callback : error;
-    const contentType = (response.headers.get('content-type') || '').split(',')[0];
-    let body;
-    switch (contentType) {
-      case 'application/json':
-        body = response.json();
-        break;
-      case 'text/plain':
-        body = response.text();
-        break;
-      default:
-        body = response.arrayBuffer();
-    }
-    return body.then((value) => [callbackId, value]);
-  };
+    const readReply = (response, callback, error) => {
+        const callbackId = response.headers.get('Corva-Response') === 'ok' ? callback : error;
+        const contentType = (response.headers.get('content-type') || '').split(',')[0];
+        let body;
+        switch (contentType) {
+            case 'application/json':
+                body = response.json();
+                break;
+            case 'text/plain':
+                body = response.text();
+                break;
+            default:
+                body = response.arrayBuffer();
+        }
+        return body.then((value) => [callbackId, value]);
+    };
 
-  const sendIpcMessage = (message) => {
-    const { cmd, callback, error, payload, options } = message;
-    if (!customProtocolIpcFailed && (osName !== 'android' || cmd === fetchChannelDataCommand)) {
-      const { contentType, data } = processIpcMessage(payload);
-      const headers = new Headers((options && options.headers) || {});
-      headers.set('Content-Type', contentType);
-      headers.set('Corva-Callback', String(callback));
-      headers.set('Corva-Error', String(error));
-      headers.set('Corva-Invoke-Key', invokeKey);
-      const url = window.__CORVA_INTERNALS__.convertFileSrc(cmd, 'ipc');
-      fetch(url, { method: 'POST', body: data, headers })
-        .then((response) => readReply(response, callback, error))
-        // Only a failed request or body read switches carriers; a throwing
-        // callback must not send the call a second time.
-        .then(
-          ([callbackId, value]) => {
-            window.__CORVA_INTERNALS__.runCallback(callbackId, value);
-          },
-          (e) => {
-            console.warn(
-              'IPC custom protocol failed, Corva will now use the postMessage interface instead',
-              e,
-            );
-            customProtocolIpcFailed = true;
-            sendIpcMessage(message);
-          },
-        );
-    } else {
-      const { data } = processIpcMessage({
-        cmd,
-        callback,
-        error,
-        options: { ...options, customProtocolIpcBlocked: customProtocolIpcFailed },
-        payload,
-        __CORVA_INVOKE_KEY__: invokeKey,
-      });
-      window.ipc.postMessage(data);
-    }
-  };
+    const sendIpcMessage = (message) => {
+        const {cmd, callback, error, payload, options} = message;
+        if (!customProtocolIpcFailed && (osName !== 'android' || cmd === fetchChannelDataCommand)) {
+            const {contentType, data} = processIpcMessage(payload);
+            const headers = new Headers((options && options.headers) || {});
+            headers.set('Content-Type', contentType);
+            headers.set('Corva-Callback', String(callback));
+            headers.set('Corva-Error', String(error));
+            headers.set('Corva-Invoke-Key', invokeKey);
+            const url = window.__CORVA_INTERNALS__.convertFileSrc(cmd, 'ipc');
+            fetch(url, {method: 'POST', body: data, headers})
+                .then((response) => readReply(response, callback, error))
+                // Only a failed request or body read switches carriers; a throwing
+                // callback must not send the call a second time.
+                .then(
+                    ([callbackId, value]) => {
+                        window.__CORVA_INTERNALS__.runCallback(callbackId, value);
+                    },
+                    (e) => {
+                        console.warn(
+                            'IPC custom protocol failed, Corva will now use the postMessage interface instead',
+                            e,
+                        );
+                        customProtocolIpcFailed = true;
+                        sendIpcMessage(message);
+                    },
+                );
+        } else {
+            const {data} = processIpcMessage({
+                cmd,
+                callback,
+                error,
+                options: {...options, customProtocolIpcBlocked: customProtocolIpcFailed},
+                payload,
+                __CORVA_INVOKE_KEY__: invokeKey,
+            });
+            window.ipc.postMessage(data);
+        }
+    };
 
-  Object.defineProperty(window.__CORVA_INTERNALS__, 'postMessage', { value: sendIpcMessage });
+    Object.defineProperty(window.__CORVA_INTERNALS__, 'postMessage', {value: sendIpcMessage});
 }

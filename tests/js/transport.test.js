@@ -1,0 +1,223 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const {dump, Page, reply} = require('./harness');
+
+const jsonHeaders = (response) =>
+    ({'content-type': 'application/json', 'Corva-Response': response});
+
+test('a call goes to the ipc scheme as a POST with the call headers', () => {
+    const page = new Page();
+    page.nextIds.push(7, 4294967295);
+    page.internals.invoke('plugin:window|title', {a: 1});
+    assert.equal(page.fetches.length, 1);
+    const request = page.fetches[0];
+    assert.equal(request.url, 'ipc://localhost/plugin%3Awindow%7Ctitle');
+    assert.equal(request.method, 'POST');
+    assert.deepEqual(request.headers, {
+        'content-type': 'application/json',
+        'corva-callback': '7',
+        'corva-error': '4294967295',
+        'corva-invoke-key': dump().invokeKey,
+    });
+    assert.equal(request.body, '{"a":1}');
+    assert.deepEqual(page.posted, []);
+});
+
+test('call headers override page headers of the same name, others pass', () => {
+    const page = new Page();
+    page.nextIds.push(1, 2);
+    page.internals.invoke('x', {}, {
+        headers: {
+            'X-Extra': 'yes',
+            'Corva-Callback': '99',
+            'Content-Type': 'text/html',
+            'corva-invoke-key': 'forged'
+        },
+    });
+    assert.deepEqual(page.fetches[0].headers, {
+        'content-type': 'application/json',
+        'corva-callback': '1',
+        'corva-error': '2',
+        'corva-invoke-key': dump().invokeKey,
+        'x-extra': 'yes',
+    });
+});
+
+test('payloads become an octet-stream body or JSON text', () => {
+    const page = new Page();
+    const cases = [
+        ['undefined', 'application/json', '{}'],
+        ['({ a: new Uint8Array([1, 2]) })', 'application/json', '{"a":[1,2]}'],
+        ['({ m: new Map([["k", 1], ["j", [2]]]) })', 'application/json', '{"m":{"k":1,"j":[2]}}'],
+        ['({ b: new Uint8Array([5, 255]).buffer })', 'application/json', '{"b":[5,255]}'],
+        [
+            '({ v: { __CORVA_TO_IPC_KEY__() { return "custom"; } } })', 'application/json',
+            '{"v":"custom"}'
+        ],
+        ['"text"', 'application/json', '"text"'],
+        ['null', 'application/json', 'null'],
+    ];
+    for (const [payload, contentType, body] of cases) {
+        page.run(`__CORVA_INTERNALS__.invoke('x', ${payload})`);
+        const request = page.fetches.at(-1);
+        assert.equal(request.headers['content-type'], contentType, payload);
+        assert.equal(request.body, body, payload);
+    }
+});
+
+test('binary and array payloads are sent as they are', () => {
+    const page = new Page();
+    const cases = [
+        'new Uint8Array([1, 2])',
+        'new Uint8Array([1, 2]).buffer',
+        'new DataView(new Uint8Array([1, 2]).buffer)',
+        '[1, 2]',
+    ];
+    for (const expression of cases) {
+        const payload = page.run(`globalThis.payload = ${expression}`);
+        page.run(`__CORVA_INTERNALS__.invoke('x', payload)`);
+        const request = page.fetches.at(-1);
+        assert.equal(request.headers['content-type'], 'application/octet-stream', expression);
+        assert.equal(request.body, payload, expression);
+    }
+    const bytes = page.fetches[0].body;
+    assert.deepEqual([...bytes], [1, 2]);
+});
+
+test('a reply runs the callback chosen by Corva-Response, body read by content type', async () => {
+    const cases = [
+        {body: '{"a":1}', headers: jsonHeaders('ok'), resolves: {a: 1}},
+        {
+            body: '"Command x not allowed by ACL"',
+            headers: jsonHeaders('error'),
+            rejects: 'Command x not allowed by ACL'
+        },
+        {
+            body: '[1]',
+            headers: {'content-type': 'application/json, text/plain', 'Corva-Response': 'ok'},
+            resolves: [1]
+        },
+        {
+            body: 'plain words',
+            headers: {'content-type': 'text/plain', 'Corva-Response': 'ok'},
+            resolves: 'plain words'
+        },
+        // 405 and 500 answers carry no Corva-Response: their text goes to the error callback.
+        {
+            body: 'only POST and OPTIONS are allowed',
+            headers: {'content-type': 'text/plain'},
+            rejects: 'only POST and OPTIONS are allowed'
+        },
+        {
+            body: new Uint8Array([1, 2, 3]),
+            headers: {'content-type': 'application/octet-stream', 'Corva-Response': 'ok'},
+            resolves: [1, 2, 3],
+            bytes: true
+        },
+        {
+            body: '{"a":1}',
+            headers: {'content-type': 'application/json', 'Corva-Response': 'OK'},
+            rejects: {a: 1}
+        },
+    ];
+    for (const c of cases) {
+        const page = new Page();
+        page.fetchHandler = () => reply(c.body, c.headers);
+        const call = page.internals.invoke('x');
+        if (c.rejects !== undefined) {
+            await assert.rejects(call, (e) => (assert.deepEqual(e, c.rejects), true));
+        } else if (c.bytes) {
+            const value = await call;
+            assert.ok(value instanceof ArrayBuffer);
+            assert.deepEqual([...new Uint8Array(value)], c.resolves);
+        } else {
+            assert.deepEqual(await call, c.resolves);
+        }
+        // Both one-shot callbacks are gone once the call settles.
+        assert.equal(page.internals.callbacks.size, 0);
+        assert.deepEqual(page.warnings, []);
+    }
+});
+
+const messageFields = ['cmd', 'callback', 'error', 'options', 'payload', '__CORVA_INVOKE_KEY__'];
+
+test('a failed scheme call is resent by message, and later calls go by message at once', async () => {
+    const page = new Page();
+    const failure = new page.window.Error('blocked by content security policy');
+    page.fetchHandler = () => Promise.reject(failure);
+    page.nextIds.push(11, 12);
+    const posted = page.nextPost();
+    page.run(
+        `__CORVA_INTERNALS__.invoke('plugin:window|title', { a: new Uint8Array([1, 2]) }, { headers: { h: 'v' } })`);
+    const first = JSON.parse(await posted);
+
+    assert.deepEqual(page.warnings, [
+        [
+            'IPC custom protocol failed, Corva will now use the postMessage interface instead',
+            failure
+        ],
+    ]);
+    assert.deepEqual(Object.keys(first), messageFields);
+    assert.deepEqual(first, {
+        cmd: 'plugin:window|title',
+        callback: 11,
+        error: 12,
+        options: {headers: {h: 'v'}, customProtocolIpcBlocked: true},
+        payload: {a: [1, 2]},
+        __CORVA_INVOKE_KEY__: dump().invokeKey,
+    });
+
+    page.nextIds.push(21, 22);
+    page.internals.invoke('plugin:__CORVA_CHANNEL__|fetch', null);
+    assert.equal(page.fetches.length, 1, 'the scheme is not tried again');
+    const second = JSON.parse(page.posted[1]);
+    assert.deepEqual(second, {
+        cmd: 'plugin:__CORVA_CHANNEL__|fetch',
+        callback: 21,
+        error: 22,
+        options: {customProtocolIpcBlocked: true},
+        payload: null,
+        __CORVA_INVOKE_KEY__: dump().invokeKey,
+    });
+    assert.equal(page.warnings.length, 1);
+});
+
+test('a reply body that cannot be read also switches to messages', async () => {
+    const page = new Page();
+    page.fetchHandler = () => reply('{not json', jsonHeaders('ok'));
+    const posted = page.nextPost();
+    page.internals.invoke('x');
+    JSON.parse(await posted);
+    assert.equal(page.fetches.length, 1);
+    assert.equal(page.warnings.length, 1);
+});
+
+test('a message reply settles the call through runCallback', async () => {
+    const page = new Page();
+    page.fetchHandler = () => Promise.reject(new Error('no scheme'));
+    const posted = page.nextPost();
+    const call = page.internals.invoke('x');
+    const message = JSON.parse(await posted);
+    // What the native side evaluates for a failure reply.
+    page.run(`window.__CORVA_INTERNALS__.runCallback(${message.error}, "Command x not found")`);
+    await assert.rejects(call, (e) => e === 'Command x not found');
+});
+
+test('payload conversion on the message carrier', async () => {
+    const page = new Page();
+    page.fetchHandler = () => Promise.reject(new Error('no scheme'));
+    const first = page.nextPost();
+    page.internals.invoke('x');
+    await first;
+    const cases = [
+        ['new Uint8Array([1, 2])', [1, 2]],
+        ['new Uint8Array([3]).buffer', [3]],
+        ['new Map([["k", new Map([["n", 1]])]])', {k: {n: 1}}],
+        ['({ t: { __CORVA_TO_IPC_KEY__: () => [9] } })', {t: [9]}],
+    ];
+    for (const [expression, payload] of cases) {
+        page.run(`__CORVA_INTERNALS__.invoke('x', ${expression})`);
+        assert.deepEqual(JSON.parse(page.posted.at(-1)).payload, payload, expression);
+    }
+});
