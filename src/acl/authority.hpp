@@ -51,6 +51,9 @@ public:
     Answer decide(std::string_view key, const std::function<std::string()>& window_label,
                   std::string_view webview_label, const CallOrigin& origin) const;
 
+    // The catalogue never changes after construction, so reading it needs no lock.
+    const Catalogue& catalogue() const noexcept { return authority_.catalogue(); }
+
 private:
     mutable std::mutex lock_;
     Authority authority_;

@@ -44,8 +44,4 @@ AppContext build_context_with(std::string_view dashboard_url, std::string_view v
     return context;
 }
 
-AppContext build_context(AssetSet assets) {
-    return build_context_with(MORVIK_DASHBOARD_URL, product_version, std::move(assets));
-}
-
 }  // namespace morvik::context

@@ -29,12 +29,9 @@ struct AppContext {
     std::optional<std::vector<std::string>> plugin_scripts;
 };
 
-// This program's context, for the dashboard address it was built with.
-// A constant that fails to parse is a fatal error (panic).
-AppContext build_context(AssetSet assets);
-
-// The same with the address and version text given, so that a failing build
-// can be exercised.
+// This program's context for the dashboard address it was built with (the
+// executable passes its MORVIK_DASHBOARD_URL) and its version text. A constant
+// that fails to parse is a fatal error (panic).
 AppContext build_context_with(std::string_view dashboard_url, std::string_view version,
                               AssetSet assets);
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/builder.hpp"
+#include "app/gtk/event_loop.hpp"
+#include "bridge/families.hpp"
+#include "bridge/intake.hpp"
+#include "common/gtk/gobject_ptr.hpp"
+#include "context/app_context.hpp"
+
+namespace morvik::gtk {
+
+// Where a file drag over a web view stands; file drops are kept from the page.
+struct DragState {
+    enum class Phase { left, entered, leaving } phase = Phase::left;
+    std::vector<std::string> paths;
+    int x = 0, y = 0;
+};
+
+struct WindowRecord {
+    std::string label;
+    GtkWindow* window = nullptr;  // owned by GTK; null once closed
+    mutable std::mutex lock;      // guards the label for the access decision
+};
+
+struct WebviewRecord {
+    std::string label;
+    std::string window_label;
+    WebKitWebView* view = nullptr;  // owned by its window; null once destroyed
+    std::string window_origin;      // for the application scheme's answers
+    DragState drag;
+    unsigned held_extra_buttons = 0;
+};
+
+struct WebContextRecord {
+    GObjectPtr<WebKitWebContext> context;
+    std::set<std::string> webviews;
+    std::set<std::string> schemes;
+};
+
+// Everything the shell owns once run has started. Lives until the process
+// exits; GTK callbacks reach it through their user data.
+struct Runtime {
+    Runtime(app::Builder builder, context::AppContext context);
+
+    app::Builder builder;
+    context::AppContext app;
+    EventLoop loop;
+    GObjectPtr<GtkApplication> gtk_app;
+
+    std::unique_ptr<bridge::TaskRunner> tasks;
+    bridge::FamilyRegistry families;
+    std::unique_ptr<bridge::Intake> intake;
+
+    std::mutex windows_lock;
+    std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;
+    std::mutex webviews_lock;
+    std::map<std::string, std::unique_ptr<WebviewRecord>, std::less<>> webviews;
+    std::mutex contexts_lock;
+    std::map<std::optional<std::string>, WebContextRecord> contexts;
+
+    // Main thread: the web view of that label, or null when it is gone.
+    WebviewRecord* find_webview(std::string_view label);
+    // Any thread: reads the label of the window that holds `webview_label`,
+    // under that window's lock.
+    std::string window_label_of(std::string_view webview_label);
+    // Any thread: runs `script` in the web view of that label on the main
+    // thread; nothing happens when the web view is gone by then.
+    void evaluate(std::string webview_label, std::string script);
+};
+
+}  // namespace morvik::gtk

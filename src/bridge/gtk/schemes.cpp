@@ -1,0 +1,173 @@
+#include "bridge/gtk/schemes.hpp"
+
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <memory>
+
+#include "bridge/app_scheme.hpp"
+#include "bridge/message_carrier.hpp"
+#include "bridge/scheme_carrier.hpp"
+#include "common/panic.hpp"
+#include "context/gtk/webview.hpp"
+
+namespace morvik::gtk {
+namespace {
+
+// A page may send large bodies, but not unbounded ones.
+constexpr std::size_t max_body_bytes = std::size_t{512} << 20;
+
+struct SchemeHandler {
+    Runtime* runtime;
+    std::string window_origin;
+};
+
+// Finishing must happen on the GUI thread, exactly once; the shared handle
+// keeps the request alive until then.
+using RequestHandle = std::shared_ptr<GObjectPtr<WebKitURISchemeRequest>>;
+
+void on_gui_thread(Runtime& runtime, std::function<void()> work) {
+    if (g_main_context_is_owner(g_main_context_default()))
+        work();
+    else
+        runtime.loop.post(std::move(work));
+}
+
+void finish_with(WebKitURISchemeRequest* request, bridge::SchemeResponse response) {
+    auto body = std::make_unique<std::string>(std::move(response.body));
+    const auto size = body->size();
+    const char* data = body->data();
+    GBytesPtr bytes(g_bytes_new_with_free_func(
+        data, size, [](gpointer p) { std::unique_ptr<std::string> owned(static_cast<std::string*>(p)); },
+        body.release()));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GObjectPtr<WebKitURISchemeResponse> answer(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
+    auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : response.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0)
+            webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+void finish_dropped(WebKitURISchemeRequest* request) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "call dropped"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+bridge::HeaderMap request_headers(WebKitURISchemeRequest* request) {
+    bridge::HeaderMap map;
+    if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        SoupMessageHeadersIter iter;
+        soup_message_headers_iter_init(&iter, headers);
+        const char* name = nullptr;
+        const char* value = nullptr;
+        while (soup_message_headers_iter_next(&iter, &name, &value)) map.add(name, value);
+    }
+    return map;
+}
+
+Expected<bridge::Bytes> read_body(WebKitURISchemeRequest* request) {
+    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    bridge::Bytes body;
+    if (!stream) return body;
+    char chunk[64 * 1024];
+    for (;;) {
+        GError* raw = nullptr;
+        gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, &raw);
+        GErrorPtr error(raw);
+        if (got < 0) return Unexpected{std::string("failed to read the request body: ") + error->message};
+        if (got == 0) return body;
+        if (body.size() + static_cast<std::size_t>(got) > max_body_bytes)
+            return Unexpected{"request body too large"};
+        body.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+std::optional<bridge::Caller> caller_of(Runtime& runtime, WebKitWebView* view) {
+    const char* label = webview_label_of(view);
+    if (!label || !runtime.find_webview(label)) return std::nullopt;
+    std::string name(label);
+    return bridge::Caller{name, [&runtime, name] { return runtime.window_label_of(name); }};
+}
+
+void on_ipc_request(WebKitURISchemeRequest* raw_request, gpointer data) {
+    auto* handler = static_cast<SchemeHandler*>(data);
+    Runtime& runtime = *handler->runtime;
+    auto request = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
+        GObjectPtr<WebKitURISchemeRequest>::retain(raw_request));
+    exit_on_panic([&] {
+        bridge::SchemeRequest parts{
+            .method = webkit_uri_scheme_request_get_http_method(raw_request) ?: "",
+            .uri = webkit_uri_scheme_request_get_uri(raw_request),
+            .headers = request_headers(raw_request),
+            .read_body = [request] { return read_body(request->get()); },
+        };
+        bridge::handle_scheme_request(
+            *runtime.intake, std::move(parts),
+            caller_of(runtime, webkit_uri_scheme_request_get_web_view(raw_request)),
+            [&runtime, request](bridge::SchemeResponse response) {
+                on_gui_thread(runtime, [request, response = std::move(response)]() mutable {
+                    GObjectPtr<WebKitURISchemeRequest> owned(request->release());
+                    if (owned) finish_with(owned.get(), std::move(response));
+                });
+            },
+            [&runtime, request] {
+                on_gui_thread(runtime, [request] {
+                    GObjectPtr<WebKitURISchemeRequest> owned(request->release());
+                    if (owned) finish_dropped(owned.get());
+                });
+            });
+    });
+}
+
+void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* handler = static_cast<SchemeHandler*>(data);
+    Runtime& runtime = *handler->runtime;
+    exit_on_panic([&] {
+        std::string origin = handler->window_origin;
+        if (const char* label = webview_label_of(webkit_uri_scheme_request_get_web_view(request)))
+            if (auto* record = runtime.find_webview(label)) origin = record->window_origin;
+        finish_with(request, bridge::serve_app_scheme(webkit_uri_scheme_request_get_uri(request),
+                                                      runtime.app.assets, origin,
+                                                      runtime.app.config));
+    });
+}
+
+}  // namespace
+
+void register_bridge_scheme(Runtime& runtime, WebKitWebContext* context, const char* scheme,
+                            const std::string& window_origin) {
+    const bool ipc = std::strcmp(scheme, "ipc") == 0;
+    auto handler = std::make_unique<SchemeHandler>(SchemeHandler{&runtime, window_origin});
+    webkit_web_context_register_uri_scheme(
+        context, scheme, ipc ? on_ipc_request : on_app_request, handler.release(),
+        [](gpointer p) { std::unique_ptr<SchemeHandler> owned(static_cast<SchemeHandler*>(p)); });
+    webkit_security_manager_register_uri_scheme_as_secure(
+        webkit_web_context_get_security_manager(context), scheme);
+}
+
+void handle_script_message(Runtime& runtime, const std::string& webview_label, JSCValue* value) {
+    auto* record = runtime.find_webview(webview_label);
+    if (!record) return;  // the web view is gone: the message is dropped
+    GCharPtr text(jsc_value_to_string(value));
+    const char* address = webkit_web_view_get_uri(record->view);
+    std::optional<Url> page_url;
+    if (address)
+        if (auto parsed = Url::parse(address)) page_url = std::move(*parsed);
+    bridge::handle_message(
+        *runtime.intake, text ? std::string_view(text.get()) : std::string_view(),
+        std::move(page_url),
+        bridge::Caller{webview_label,
+                       [&runtime, webview_label] { return runtime.window_label_of(webview_label); }},
+        [&runtime, webview_label](std::string script) {
+            runtime.evaluate(webview_label, std::move(script));
+        },
+        bridge::pending_channel_data());
+}
+
+}  // namespace morvik::gtk

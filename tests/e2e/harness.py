@@ -1,0 +1,265 @@
+"""End-to-end harness: a virtual X server, a test dashboard on loopback and a
+real Morvik process built to load it.
+
+The dashboard address is built into the binary, so the harness serves on the
+fixed loopback port that the test build was compiled with, and e2e tests run
+one at a time. What the dashboard serves at "/" is the page of the current
+scenario; the page reports what it sees by POSTing JSON to /report.
+"""
+
+import http.cookies
+import http.server
+import json
+import os
+import queue
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGES = os.path.join(HERE, "pages")
+MORVIK = os.environ.get("MORVIK_E2E_BINARY", "")
+PORT = int(os.environ.get("MORVIK_E2E_PORT", "47613"))
+ARTIFACTS = os.environ.get("MORVIK_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "morvik-e2e"))
+
+
+def wait_for(predicate, timeout=20.0, step=0.05, what="condition"):
+    """Polls a cheap local predicate (a file, a window) until it holds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+
+
+class Display:
+    """Xvfb on a free display number, with openbox so that windows get the
+    decorations and close requests a desktop gives them."""
+
+    def __init__(self, window_manager=True):
+        self.number = self._free_display()
+        self.env = dict(os.environ, DISPLAY=f":{self.number}")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", f":{self.number}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.number}"), what="Xvfb")
+        self.wm = None
+        if window_manager:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for(lambda: self._run(["wmctrl", "-m"]).returncode == 0, what="openbox")
+
+    @staticmethod
+    def _free_display():
+        for n in range(120, 400):
+            if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+                return n
+        raise RuntimeError("no free X display")
+
+    def _run(self, argv, **kw):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True, **kw)
+
+    def run(self, *argv):
+        result = self._run(list(argv))
+        return result.stdout
+
+    def windows(self, name="Morvik"):
+        out = self._run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"]).stdout
+        return [int(w) for w in out.split()]
+
+    def window_of(self, pid, timeout=20.0):
+        def find():
+            out = self._run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)]).stdout
+            ids = [int(w) for w in out.split()]
+            return ids[-1] if ids else None
+        return wait_for(find, timeout, what=f"a window of pid {pid}")
+
+    def close_window(self, window):
+        """Asks the window manager to close the window, as its close button does."""
+        self._run(["wmctrl", "-i", "-c", hex(window)])
+
+    def geometry(self, window):
+        out = self._run(["xwininfo", "-id", str(window)]).stdout
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return int(values["Width"]), int(values["Height"])
+
+    def title(self, window):
+        return self._run(["xdotool", "getwindowname", str(window)]).stdout.strip()
+
+    def has_icon(self, window):
+        out = self._run(["xprop", "-id", str(window), "_NET_WM_ICON"]).stdout
+        return "_NET_WM_ICON(CARDINAL) = 32, 32" in out
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        self._run(["import", "-window", "root", path])
+        return path
+
+    def close(self):
+        for proc in (self.wm, self.xvfb):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+
+
+class Dashboard:
+    """The test dashboard: serves the scenario page at "/" and any file of
+    pages/ by name, sets and echoes cookies, and collects the page's reports."""
+
+    def __init__(self, scenario="basic"):
+        self.scenario = scenario
+        self.reports = queue.Queue()
+        self.requests = []
+        dashboard = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def _send(self, status, body=b"", content_type="text/html; charset=utf-8",
+                      headers=()):
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                url = urllib.parse.urlsplit(self.path)
+                dashboard.requests.append((url.path, self.headers.get("Cookie", "")))
+                if url.path == "/favicon.ico":
+                    return self._send(404)
+                name = dashboard.scenario if url.path == "/" else url.path.strip("/")
+                query = dict(urllib.parse.parse_qsl(url.query))
+                base = os.path.join(PAGES, os.path.basename(name))
+                page = base if os.path.isfile(base) else base + ".html"
+                if not os.path.isfile(page):
+                    return self._send(404, b"no such page")
+                content_type = ("application/javascript" if page.endswith(".js")
+                                else "text/html; charset=utf-8")
+                with open(page, "rb") as f:
+                    body = f.read()
+                body = body.replace(b"__COOKIE__", (self.headers.get("Cookie") or "").encode())
+                headers = []
+                if "csp" in query:
+                    headers.append(("Content-Security-Policy", query["csp"]))
+                if "set_cookie" in query:
+                    headers.append(("Set-Cookie", query["set_cookie"] +
+                                    "; Max-Age=86400; Path=/; SameSite=Lax"))
+                self._send(200, body, content_type, headers)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                data = self.rfile.read(length)
+                if self.path == "/report":
+                    try:
+                        dashboard.reports.put(json.loads(data))
+                    except ValueError:
+                        dashboard.reports.put({"unreadable": data.decode(errors="replace")})
+                    return self._send(204)
+                self._send(404)
+
+        http.server.ThreadingHTTPServer.allow_reuse_address = True
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def report(self, kind=None, timeout=30.0):
+        """The next report (of that kind, when given) the page sent."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"no report {kind or ''} from the page within {timeout}s")
+            try:
+                item = self.reports.get(timeout=left)
+            except queue.Empty:
+                continue
+            if kind is None or item.get("kind") == kind:
+                return item
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Morvik:
+    """One Morvik process with its own data and home folders."""
+
+    def __init__(self, display_env, data_home=None, extra_env=None, args=()):
+        self.data_home = data_home or tempfile.mkdtemp(prefix="morvik-data-")
+        env = dict(display_env)
+        env["XDG_DATA_HOME"] = self.data_home
+        env.pop("CORVA_WEBVIEW_AUTOMATION", None)
+        env.update(extra_env or {})
+        self.stderr_path = tempfile.mktemp(prefix="morvik-stderr-")
+        self._stderr = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen([MORVIK, *args], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=self._stderr)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def wait(self, timeout=20.0):
+        try:
+            return self.proc.wait(timeout)
+        finally:
+            self._stderr.close()
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def stderr(self):
+        self._stderr.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class E2ETest(unittest.TestCase):
+    """One display and one dashboard per test; Morvik processes are ended
+    whatever happens."""
+
+    scenario = "basic"
+    window_manager = True
+
+    def setUp(self):
+        if not MORVIK or not os.path.exists(MORVIK):
+            self.skipTest("MORVIK_E2E_BINARY is not set")
+        self.display = Display(self.window_manager)
+        self.addCleanup(self.display.close)
+        self.dashboard = Dashboard(self.scenario)
+        self.addCleanup(self.dashboard.close)
+        self.processes = []
+
+    def launch(self, **kw):
+        app = Morvik(self.display.env, **kw)
+        self.processes.append(app)
+        self.addCleanup(app.kill)
+        return app
+
+    def artifact(self, name):
+        return os.path.join(ARTIFACTS, name)

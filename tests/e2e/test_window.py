@@ -1,0 +1,111 @@
+"""The main window, its persistence and how it ends, in a real WebKitGTK
+web view under Xvfb."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import E2ETest, Morvik, MORVIK, wait_for
+
+
+class MainWindow(E2ETest):
+    def test_window_shows_the_dashboard_with_title_size_and_icon(self):
+        app = self.launch()
+        loaded = self.dashboard.report("loaded")
+        self.assertEqual(loaded["title"], "Morvik test dashboard")
+        self.assertTrue(loaded["isCorva"])
+        window = self.display.window_of(app.pid)
+        self.assertEqual(self.display.title(window), "Morvik")
+        self.assertEqual(self.display.geometry(window), (1200, 800))
+        self.assertTrue(self.display.has_icon(window))
+        shot = self.display.screenshot(self.artifact("main-window.png"))
+        self.assertGreater(os.path.getsize(shot), 10_000)
+
+    def test_closing_the_window_ends_with_status_zero_and_nothing_on_stderr(self):
+        app = self.launch()
+        self.dashboard.report("loaded")
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+        self.assertEqual(app.stderr(), "")
+
+    def test_two_starts_run_side_by_side(self):
+        first = self.launch()
+        second = self.launch()
+        self.dashboard.report("loaded")
+        self.dashboard.report("loaded")
+        a, b = self.display.window_of(first.pid), self.display.window_of(second.pid)
+        self.assertNotEqual(a, b)
+        self.display.close_window(a)
+        self.assertEqual(first.wait(), 0)
+        self.assertTrue(second.running())
+        self.display.close_window(b)
+        self.assertEqual(second.wait(), 0)
+
+    def test_arguments_change_nothing(self):
+        app = self.launch(args=("--help", "--version", "https://example.invalid/"))
+        self.assertEqual(self.dashboard.report("loaded")["title"], "Morvik test dashboard")
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+
+class Persistence(E2ETest):
+    scenario = "cookie"
+
+    def test_data_folder_and_cookies_persist_across_restarts(self):
+        data_home = tempfile.mkdtemp(prefix="morvik-persist-")
+        self.addCleanup(shutil.rmtree, data_home, True)
+        first = self.launch(data_home=data_home)
+        self.assertEqual(self.dashboard.report("cookie")["cookie"], "")
+        folder = os.path.join(data_home, "com.morvik.app")
+        self.assertTrue(os.path.isdir(folder))
+        wait_for(lambda: os.path.exists(os.path.join(folder, "cookies")), what="the cookie file")
+        self.display.close_window(self.display.window_of(first.pid))
+        self.assertEqual(first.wait(), 0)
+
+        second = self.launch(data_home=data_home)
+        self.assertIn("visit=1", self.dashboard.report("cookie")["cookie"])
+        self.assertIn("visit=1", self.dashboard.requests[-1][1] + self._all_cookies())
+        self.display.close_window(self.display.window_of(second.pid))
+        self.assertEqual(second.wait(), 0)
+
+    def _all_cookies(self):
+        return " ".join(cookie for _, cookie in self.dashboard.requests)
+
+
+class PageClosesAndOpens(E2ETest):
+    scenario = "close_open"
+
+    def test_window_open_opens_nothing_and_window_close_leaves_an_empty_window(self):
+        app = self.launch()
+        opened = self.dashboard.report("opened")
+        self.assertFalse(opened["gotWindow"])
+        window = self.display.window_of(app.pid)
+        self.dashboard.report("closing")
+        # The web view is gone but the window and the process stay.
+        wait_for(lambda: len(self.display.windows()) == 1, what="one window")
+        self.assertTrue(app.running())
+        self.display.screenshot(self.artifact("after-window-close.png"))
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+        self.assertEqual(app.stderr(), "")
+
+
+class NoDisplay(unittest.TestCase):
+    def test_without_a_display_gtk_fails_with_its_report_and_101(self):
+        if not MORVIK:
+            self.skipTest("MORVIK_E2E_BINARY is not set")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        result = subprocess.run([MORVIK, "--any", "arg"], env=env, capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 101)
+        lines = result.stderr.split("\n")
+        self.assertEqual(lines[0], "")
+        self.assertRegex(lines[1], r"^thread 'main' \(\d+\) panicked at src/.+:\d+:\d+:$")
+        self.assertTrue(lines[2].startswith("Failed to initialize gtk backend!: "))
+        self.assertTrue(lines[3].startswith("note: "))
+
+
+if __name__ == "__main__":
+    unittest.main()
