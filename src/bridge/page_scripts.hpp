@@ -24,19 +24,22 @@ struct PageScriptSettings {
 // script (window.ipc) first.
 std::vector<PageScript> page_scripts(const PageScriptSettings& settings);
 
-// The script evaluated for a press or release of the back/forward buttons.
+// The script evaluated for a press or release of the back/forward buttons;
+// empty for any other hardware button. Coordinates that are not finite are
+// written as 0.
 struct ExtraButtonEvent {
     bool press = true;
     unsigned hardware_button = 8;  // 8 back, 9 forward
     unsigned held_buttons = 0;     // bit set: 1 primary, 2 secondary, 4 middle, 8 back, 16 forward
     int click_count = 1;
-    double x = 0, y = 0;              // window coordinates
+    double x = 0, y = 0;                // window coordinates
     double screen_x = 0, screen_y = 0;  // relative to the window
     bool ctrl = false, super = false, shift = false, alt = false;
 };
 std::string extra_button_script(const ExtraButtonEvent& event);
 
-// JSON.parse('<json text>') with the text escaped for a single-quoted literal.
+// JSON.parse('<json text>') with the text escaped for a single-quoted literal:
+// a backslash before every ' and \, and line breaks between tokens as \n, \r.
 std::string json_parse_expression(std::string_view json_text);
 
 }  // namespace morvik::bridge

@@ -1,5 +1,5 @@
 // Sends one call to the native side: over the ipc scheme first, and by script
-// message for the rest of this document once the scheme has failed. The key
+// message until the page reloads once the scheme has failed. The key
 // and the other templated values are block-scoped constants, not function
 // locals, so the source text of no function shows them.
 {
