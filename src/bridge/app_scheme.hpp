@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,14 @@ std::string window_origin(const Url& first_address);
 // The normalised asset path P of a request path ("" -> "index.html").
 std::string normalise_asset_path(std::string_view path);
 
-// Answers one corva:// request from the asset set.
+// The shell's diagnostic log, which has no output in this program.
+using DiagnosticLog = std::function<void(std::string_view)>;
+inline void no_diagnostic_output(std::string_view) noexcept {}
+
+// Answers one corva:// request from the asset set. Fallbacks and the final
+// miss are written to `log`.
 SchemeResponse serve_app_scheme(std::string_view uri, const context::AssetSet& assets,
-                                std::string_view window_origin, const context::Config& config);
+                                std::string_view window_origin, const context::Config& config,
+                                const DiagnosticLog& log = no_diagnostic_output);
 
 }  // namespace morvik::bridge

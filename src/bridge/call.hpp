@@ -21,7 +21,7 @@ namespace morvik::bridge {
 // HTTP header map: names compare case-insensitively, values are byte strings,
 // order and repeats are kept.
 class HeaderMap {
-public:
+  public:
     void add(std::string name, std::string value);
     // Replaces every entry of that name with one.
     void set(std::string name, std::string value);
@@ -31,7 +31,7 @@ public:
     auto end() const noexcept { return entries_.end(); }
     std::size_t size() const noexcept { return entries_.size(); }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::string>> entries_;
 };
 
@@ -57,17 +57,19 @@ using ReplyRoute = std::function<void(Reply)>;
 // What a command answers through. The first answer takes the route; later
 // answers are discarded.
 class ReplyHandle {
-public:
+  public:
     explicit ReplyHandle(ReplyRoute route);
 
     void reply(Reply reply) const;
     void resolve(const nlohmann::json& value) const;  // JSON success, or the serialiser's failure
     void resolve_bytes(Bytes bytes) const;
     void reject(std::string_view message) const;  // failure holding a JSON string
+    void reject(const std::string& message) const { reject(std::string_view(message)); }
+    void reject(const char* message) const { reject(std::string_view(message)); }
     void reject(nlohmann::json value) const;
     bool answered() const;
 
-private:
+  private:
     struct State {
         std::mutex lock;
         std::optional<ReplyRoute> route;
@@ -104,8 +106,36 @@ struct CommandCall {
 };
 
 // Named-argument lookup shared by all commands. Failures come back already
-// wrapped as "invalid args `KEY` for command `COMMAND`: MESSAGE".
+// wrapped as "invalid args `KEY` for command `COMMAND`: MESSAGE". An optional
+// argument that is absent is null.
 Expected<nlohmann::json> argument(const CommandCall& call, std::string_view key,
                                   bool optional = false);
+
+// The same lookup without copying the value (a page may send deep values).
+Expected<const nlohmann::json*> argument_ref(const CommandCall& call, std::string_view key,
+                                             bool optional = false);
+
+// "invalid args `KEY` for command `COMMAND`: MESSAGE"
+std::string invalid_args_message(std::string_view key, std::string_view command,
+                                 std::string_view message);
+
+// nlohmann's message without its "[json.exception.<kind>.<id>] " prefix.
+std::string json_error_message(const nlohmann::json::exception& error);
+
+// Compact JSON text; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
+std::string dump_json(const nlohmann::json& value);
+
+// An argument converted to T; a value that does not convert is refused with
+// the JSON reader's message, wrapped like the lookup's own failures.
+template <class T>
+Expected<T> argument_as(const CommandCall& call, std::string_view key) {
+    auto found = argument_ref(call, key);
+    if (!found) return Unexpected{std::move(found).error()};
+    try {
+        return (*found)->template get<T>();
+    } catch (const nlohmann::json::exception& e) {
+        return Unexpected{invalid_args_message(key, call.command, json_error_message(e))};
+    }
+}
 
 }  // namespace morvik::bridge

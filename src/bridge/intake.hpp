@@ -21,21 +21,22 @@ struct IntakeSettings {
 // The one native entry point of both carriers: origin test, invoke-key check,
 // access decision, dispatch.
 class Intake {
-public:
+  public:
     // `report_key_mismatch` receives the one line written for a call that
     // presented a wrong invoke key (it never contains the key).
-    Intake(const acl::SharedAuthority& authority, FamilyRegistry& families,
-           IntakeSettings settings, std::function<void(std::string_view)> report_key_mismatch);
+    Intake(const acl::SharedAuthority& authority, FamilyRegistry& families, IntakeSettings settings,
+           std::function<void(std::string_view)> report_key_mismatch);
 
-    // Byte comparison in constant time; on mismatch reports its line.
-    bool check_invoke_key(std::string_view presented) const;
+    // Byte comparison in constant time; on mismatch reports its line, which
+    // names the called command (bounded, escaped) but never either key.
+    bool check_invoke_key(std::string_view presented, std::string_view command = {}) const;
 
     // Runs one call. A call with a wrong key is dropped: no reply at all.
     void handle(CallRequest request, Caller caller, ReplyRoute route);
 
     const IntakeSettings& settings() const noexcept { return settings_; }
 
-private:
+  private:
     const acl::SharedAuthority& authority_;
     FamilyRegistry& families_;
     IntakeSettings settings_;

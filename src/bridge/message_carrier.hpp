@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "bridge/call.hpp"
 #include "bridge/intake.hpp"
@@ -34,12 +35,12 @@ Expected<std::string> callback_script(std::uint32_t id, std::string_view json_va
 
 // Bodies waiting for the page's channel-fetch command: one per process.
 class ChannelStore {
-public:
-    using Body = std::variant<std::string /*json text*/, Bytes>;
+  public:
+    using Body = std::variant<JsonSuccess, BytesSuccess>;
     std::uint32_t put(Body body);
     std::optional<Body> take(std::uint32_t id);
 
-private:
+  private:
     std::mutex lock_;
     std::map<std::uint32_t, Body> pending_;
     std::atomic<std::uint32_t> next_id_{0};

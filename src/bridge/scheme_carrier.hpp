@@ -29,7 +29,7 @@ struct SchemeRequest {
 // Everything of the request but its body, parsed in order.
 struct SchemeRequestHead {
     std::string key;
-    std::string content_type;  // the MIME type's essence, "application/json"
+    std::string content_type;  // the parsed MIME type, serialised: "application/json;charset=utf-8"
     std::string invoke_key;
     Url origin;
     std::uint32_t callback = 0;
@@ -37,7 +37,11 @@ struct SchemeRequestHead {
 };
 
 Expected<SchemeRequestHead> parse_scheme_head(std::string_view uri, const HeaderMap& headers);
+// `content_type` as the head holds it; its essence chooses how the body is read.
 Expected<CallBody> parse_scheme_body(std::string_view content_type, Bytes body);
+
+// Digits only with one optional leading '+', at most 4294967295.
+std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) noexcept;
 
 // Responses of the table, each with the two CORS headers.
 SchemeResponse scheme_reply_response(const Reply& reply);
@@ -48,7 +52,6 @@ SchemeResponse scheme_preflight_response();
 // view is gone. `respond` may run on any thread (the shell marshals it to the
 // GUI thread); `drop` finishes a request that gets no response (wrong key).
 void handle_scheme_request(Intake& intake, SchemeRequest request, std::optional<Caller> caller,
-                           std::function<void(SchemeResponse)> respond,
-                           std::function<void()> drop);
+                           std::function<void(SchemeResponse)> respond, std::function<void()> drop);
 
 }  // namespace morvik::bridge

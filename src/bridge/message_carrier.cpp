@@ -1,0 +1,607 @@
+#include "bridge/message_carrier.hpp"
+
+#include <array>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "acl/dispatch.hpp"
+
+namespace morvik::bridge {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view run_callback = "window.__CORVA_INTERNALS__.runCallback(";
+constexpr std::size_t inline_json_limit = 10240;
+// From this length on, a JSON.parse('...') literal is not used.
+constexpr std::size_t literal_limit = 1073741822;  // 2^30 - 2
+constexpr std::size_t channel_json_limit = 8192;
+constexpr std::size_t channel_bytes_limit = 1024;
+
+// Walks the text for nlohmann's lexer and remembers how far it has read, so
+// that an error found while handling an event can name its line and column.
+class TrackingIterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackingIterator() = default;
+    TrackingIterator(const char* at, const char** reach) : at_(at), reach_(reach) {}
+
+    reference operator*() const noexcept { return *at_; }
+    TrackingIterator& operator++() noexcept {
+        ++at_;
+        if (reach_ != nullptr) *reach_ = at_;
+        return *this;
+    }
+    TrackingIterator operator++(int) noexcept {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    friend bool operator==(const TrackingIterator& a, const TrackingIterator& b) noexcept {
+        return a.at_ == b.at_;
+    }
+
+  private:
+    const char* at_ = nullptr;
+    const char** reach_ = nullptr;
+};
+
+// Builds a JSON value from parser events with its own stack, so that depth
+// costs heap, not call stack.
+class ValueBuilder {
+  public:
+    void scalar(Json value) { place(std::move(value)); }
+    void start(bool object) { open_.push_back(place(object ? Json::object() : Json::array())); }
+    void end() { open_.pop_back(); }
+    void key(std::string key) { key_ = std::move(key); }
+    bool complete() const noexcept { return open_.empty(); }
+    Json take() { return std::move(root_); }
+
+  private:
+    Json* place(Json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        // A key given twice keeps its last value.
+        Json& slot = parent[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    Json root_;
+    std::vector<Json*> open_;
+    std::string key_;
+};
+
+// serde's words for a value of the wrong type.
+std::string describe(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "integer `" + value.dump() + "`";
+        case Json::value_t::number_float:
+            return "floating point `" + value.dump() + "`";
+        case Json::value_t::string:
+            return "string " + dump_json(value);
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "value";
+    }
+}
+
+// Reads a call message from parser events. Only the fields of the message and
+// of its options are looked at; the payload is built whole, and any other
+// field is skipped without being kept.
+class MessageReader {
+  public:
+    explicit MessageReader(std::string_view text) : text_(text), reach_(text.data()) {}
+
+    Expected<CallMessage> read() {
+        const char* begin = text_.data();
+        const bool parsed = Json::sax_parse(TrackingIterator(begin, &reach_),
+                                            TrackingIterator(begin + text_.size(), nullptr), this);
+        if (!parsed || error_) {
+            return Unexpected{error_ ? std::move(*error_) : std::string("invalid call message")};
+        }
+        return std::move(message_);
+    }
+
+    // nlohmann's SAX interface.
+    bool null() { return value(Json(nullptr), false); }
+    bool boolean(bool v) { return value(Json(v), false); }
+    bool number_integer(Json::number_integer_t v) { return value(Json(v), true); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v), true); }
+    bool number_float(Json::number_float_t v, const std::string&) { return value(Json(v), true); }
+    bool string(std::string& v) { return value(Json(std::move(v)), false); }
+    bool binary(Json::binary_t&) { return fail("invalid type: byte array", false); }
+    bool start_object(std::size_t) { return start(true); }
+    bool start_array(std::size_t) { return start(false); }
+    bool end_object() { return end(); }
+    bool end_array() { return end(); }
+    bool key(std::string& k) { return on_key(std::move(k)); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error_ = json_error_message(e);
+        return false;
+    }
+
+  private:
+    enum class Mode { root, message, payload, skip, options, headers, done };
+    enum Field { cmd, callback, error, payload, options, invoke_key, field_count, unknown };
+    enum class OptionField { headers, blocked, unknown };
+
+    static constexpr std::array<std::string_view, field_count> field_names{
+        "cmd", "callback", "error", "payload", "options", "__CORVA_INVOKE_KEY__"};
+
+    // "MESSAGE at line L column C", for the position the lexer has reached.
+    // A number is only known to end once the next byte has been read.
+    bool fail(std::string message, bool after_number) {
+        std::size_t pos = static_cast<std::size_t>(reach_ - text_.data());
+        if (after_number && pos > 0 &&
+            std::string_view("0123456789.eE+-").find(text_[pos - 1]) == std::string_view::npos) {
+            --pos;
+        }
+        const std::string_view before = text_.substr(0, pos);
+        std::size_t line = 1;
+        for (char c : before) line += c == '\n' ? 1 : 0;
+        const auto newline = before.rfind('\n');
+        const std::size_t column = newline == std::string_view::npos ? pos : pos - newline - 1;
+        message.append(" at line ")
+            .append(std::to_string(line))
+            .append(" column ")
+            .append(std::to_string(column));
+        error_ = std::move(message);
+        return false;
+    }
+
+    bool invalid_type(const Json& got, std::string_view expected, bool after_number) {
+        std::string message = "invalid type: ";
+        message.append(describe(got)).append(", expected ").append(expected);
+        return fail(std::move(message), after_number);
+    }
+
+    bool invalid_container(bool object, std::string_view expected) {
+        return invalid_type(object ? Json::object() : Json::array(), expected, false);
+    }
+
+    bool read_u32(const Json& v, std::uint32_t& out) {
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 0xFFFF'FFFFULL) {
+            out = static_cast<std::uint32_t>(v.get<std::uint64_t>());
+            return true;
+        }
+        if (v.is_number_integer()) {
+            if (v.get<std::int64_t>() == 0) {  // "-0"
+                out = 0;
+                return true;
+            }
+            return fail("invalid value: integer `" + v.dump() + "`, expected u32", true);
+        }
+        return invalid_type(v, "u32", v.is_number());
+    }
+
+    bool value(Json v, bool number) {
+        switch (mode_) {
+            case Mode::root:
+            case Mode::done:
+                return invalid_type(v, "a call message object", number);
+            case Mode::message:
+                return message_field(std::move(v), number);
+            case Mode::payload:
+                payload_.scalar(std::move(v));
+                return true;
+            case Mode::skip:
+                return true;
+            case Mode::options:
+                if (option_field_ == OptionField::headers) return invalid_type(v, "a map", number);
+                if (option_field_ == OptionField::blocked) {
+                    if (!v.is_boolean()) return invalid_type(v, "a boolean", number);
+                    message_.custom_protocol_ipc_blocked = v.get<bool>();
+                }
+                return true;
+            case Mode::headers:
+                if (!v.is_string()) return invalid_type(v, "a string", number);
+                message_.headers.set(std::move(header_name_), v.get<std::string>());
+                return true;
+        }
+        return true;
+    }
+
+    bool message_field(Json v, bool number) {
+        switch (field_) {
+            case cmd:
+            case invoke_key:
+                if (!v.is_string()) return invalid_type(v, "a string", number);
+                (field_ == cmd ? message_.cmd : message_.invoke_key) =
+                    std::move(v.get_ref<std::string&>());
+                return true;
+            case callback:
+                return read_u32(v, message_.callback);
+            case error:
+                return read_u32(v, message_.error);
+            case payload:
+                message_.payload = std::move(v);
+                return true;
+            case options:
+                // null stands for no options at all.
+                return v.is_null() ? true : invalid_type(v, "an options object", number);
+            default:
+                return true;
+        }
+    }
+
+    // A container opens. `depth_` counts the open ones.
+    bool start(bool object) {
+        ++depth_;
+        switch (mode_) {
+            case Mode::root:
+                if (!object) return invalid_container(object, "a call message object");
+                mode_ = Mode::message;
+                return true;
+            case Mode::done:
+                return invalid_container(object, "a call message object");
+            case Mode::message:
+                switch (field_) {
+                    case payload:
+                        payload_.start(object);
+                        return enter(Mode::payload, Mode::message);
+                    case options:
+                        if (!object) return invalid_container(object, "an options object");
+                        mode_ = Mode::options;
+                        return true;
+                    case cmd:
+                    case invoke_key:
+                        return invalid_container(object, "a string");
+                    case callback:
+                    case error:
+                        return invalid_container(object, "u32");
+                    default:
+                        return enter(Mode::skip, Mode::message);
+                }
+            case Mode::payload:
+                payload_.start(object);
+                return true;
+            case Mode::skip:
+                return true;
+            case Mode::options:
+                if (option_field_ == OptionField::headers) {
+                    if (!object) return invalid_container(object, "a map");
+                    mode_ = Mode::headers;
+                    return true;
+                }
+                if (option_field_ == OptionField::blocked) {
+                    return invalid_container(object, "a boolean");
+                }
+                return enter(Mode::skip, Mode::options);
+            case Mode::headers:
+                return invalid_container(object, "a string");
+        }
+        return true;
+    }
+
+    bool enter(Mode mode, Mode back) {
+        mode_ = mode;
+        back_ = back;
+        subtree_depth_ = depth_;
+        return true;
+    }
+
+    bool end() {
+        const std::size_t closing = depth_--;
+        switch (mode_) {
+            case Mode::payload:
+                payload_.end();
+                if (closing == subtree_depth_) {
+                    message_.payload = payload_.take();
+                    mode_ = back_;
+                }
+                return true;
+            case Mode::skip:
+                if (closing == subtree_depth_) mode_ = back_;
+                return true;
+            case Mode::headers:
+                mode_ = Mode::options;
+                return true;
+            case Mode::options:
+                mode_ = Mode::message;
+                field_ = unknown;
+                return true;
+            case Mode::message:
+                mode_ = Mode::done;
+                for (std::size_t f = 0; f < field_count; ++f) {
+                    if (f == options || seen_[f]) continue;
+                    return fail("missing field `" + std::string(field_names[f]) + "`", false);
+                }
+                return true;
+            default:
+                return true;
+        }
+    }
+
+    bool on_key(std::string k) {
+        switch (mode_) {
+            case Mode::message: {
+                field_ = unknown;
+                for (std::size_t f = 0; f < field_count; ++f) {
+                    if (k == field_names[f]) field_ = static_cast<Field>(f);
+                }
+                if (field_ == unknown) return true;
+                if (seen_[field_]) return fail("duplicate field `" + k + "`", false);
+                seen_[field_] = true;
+                return true;
+            }
+            case Mode::payload:
+                payload_.key(std::move(k));
+                return true;
+            case Mode::options: {
+                option_field_ = k == "headers"                    ? OptionField::headers
+                                : k == "customProtocolIpcBlocked" ? OptionField::blocked
+                                                                  : OptionField::unknown;
+                if (option_field_ == OptionField::unknown) return true;
+                bool& seen = option_field_ == OptionField::headers ? seen_headers_ : seen_blocked_;
+                if (seen) return fail("duplicate field `" + k + "`", false);
+                seen = true;
+                return true;
+            }
+            case Mode::headers:
+                header_name_ = std::move(k);
+                return true;
+            default:
+                return true;
+        }
+    }
+
+    std::string_view text_;
+    const char* reach_;
+    std::optional<std::string> error_;
+    Mode mode_ = Mode::root;
+    Mode back_ = Mode::message;
+    std::size_t depth_ = 0;
+    std::size_t subtree_depth_ = 0;
+    Field field_ = unknown;
+    OptionField option_field_ = OptionField::unknown;
+    std::array<bool, field_count> seen_{};
+    bool seen_headers_ = false;
+    bool seen_blocked_ = false;
+    std::string header_name_;
+    ValueBuilder payload_;
+    CallMessage message_;
+};
+
+// Accepts any event; only keeps the lexer's or parser's message.
+struct JsonChecker {
+    std::optional<std::string> error;
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Json::number_integer_t) { return true; }
+    bool number_unsigned(Json::number_unsigned_t) { return true; }
+    bool number_float(Json::number_float_t, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(Json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_object() { return true; }
+    bool end_array() { return true; }
+    bool key(std::string&) { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error = json_error_message(e);
+        return false;
+    }
+};
+
+// Why `text` is not one JSON value, or nullopt when it is.
+std::optional<std::string> json_problem(std::string_view text) {
+    JsonChecker checker;
+    if (Json::sax_parse(text.begin(), text.end(), &checker)) return std::nullopt;
+    return checker.error ? std::move(checker.error) : std::string("invalid JSON");
+}
+
+void append_byte_array(std::string& out, std::string_view bytes) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i != 0) out.push_back(',');
+        out.append(std::to_string(static_cast<unsigned char>(bytes[i])));
+    }
+    out.push_back(']');
+}
+
+std::string byte_array(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 4 + 2);
+    append_byte_array(out, bytes);
+    return out;
+}
+
+// The value as a script expression. Large objects and arrays go in as a string
+// literal for JSON.parse, which JavaScript engines read faster than the same
+// text as code.
+void append_expression(std::string& out, std::string_view json) {
+    if (json.size() <= inline_json_limit || (json.front() != '{' && json.front() != '[')) {
+        out.append(json);
+        return;
+    }
+    std::size_t escaped = json.size();
+    for (char c : json) {
+        escaped += (c == '\\' || c == '\'' || c == '\n' || c == '\r') ? 1 : 0;
+    }
+    constexpr std::size_t wrapper = std::string_view("JSON.parse('')").size();
+    if (escaped + wrapper >= literal_limit) {
+        out.append(json);
+        return;
+    }
+    out.reserve(out.size() + escaped + wrapper + 1);
+    out.append("JSON.parse('");
+    for (char c : json) {
+        switch (c) {
+            case '\\':
+            case '\'':
+                out.push_back('\\');
+                out.push_back(c);
+                break;
+            // Whitespace between tokens: a raw line break would end the literal.
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    out.append("')");
+}
+
+std::string run_callback_script(std::uint32_t id, std::string_view expression_prefix,
+                                std::string_view expression, std::string_view expression_suffix) {
+    std::string script;
+    script.reserve(run_callback.size() + 16 + expression_prefix.size() + expression.size() +
+                   expression_suffix.size());
+    script.append(run_callback)
+        .append(std::to_string(id))
+        .append(", ")
+        .append(expression_prefix)
+        .append(expression)
+        .append(expression_suffix)
+        .push_back(')');
+    return script;
+}
+
+std::string error_script(std::uint32_t error, std::string_view message) {
+    return run_callback_script(error, "", dump_json(Json(std::string(message))), "");
+}
+
+// Evaluates the callback script for `id`, or the error callback with the
+// reason when `json` is not a JSON value.
+void evaluate_callback(const Evaluate& evaluate, std::uint32_t id, std::uint32_t error,
+                       std::string_view json) {
+    auto script = callback_script(id, json);
+    evaluate(script ? std::move(*script) : error_script(error, script.error()));
+}
+
+// One reply sent on a reply channel for success callback `callback`.
+void send_on_channel(const Evaluate& evaluate, ChannelStore& channels, std::uint32_t callback,
+                     std::uint32_t error, ChannelStore::Body body) {
+    if (auto* json = std::get_if<JsonSuccess>(&body);
+        json && json->json_text.size() < channel_json_limit) {
+        // The text goes into the script as code, so it has to be JSON.
+        if (auto problem = json_problem(json->json_text)) {
+            return evaluate(error_script(error, *problem));
+        }
+        return evaluate(run_callback_script(callback, "", json->json_text, ""));
+    }
+    if (auto* bytes = std::get_if<BytesSuccess>(&body);
+        bytes && bytes->bytes.size() < channel_bytes_limit) {
+        return evaluate(
+            run_callback_script(callback, "new Uint8Array(", byte_array(bytes->bytes), ").buffer"));
+    }
+    const std::uint32_t id = channels.put(std::move(body));
+    std::string script = "window.__CORVA_INTERNALS__.invoke('";
+    script.append(acl::channel_fetch_key)
+        .append("', null, { headers: { 'Corva-Channel-Id': '")
+        .append(std::to_string(id))
+        .append("' } }).then((value) => { ")
+        .append(run_callback)
+        .append(std::to_string(callback))
+        .append(", value); }, (error) => { console.error(error); })");
+    evaluate(std::move(script));
+}
+
+}  // namespace
+
+Expected<CallMessage> parse_call_message(std::string_view text) {
+    return MessageReader(text).read();
+}
+
+Expected<std::string> callback_script(std::uint32_t id, std::string_view json_value) {
+    if (auto problem = json_problem(json_value)) return Unexpected{std::move(*problem)};
+    std::string expression;
+    append_expression(expression, json_value);
+    return run_callback_script(id, "", expression, "");
+}
+
+std::uint32_t ChannelStore::put(Body body) {
+    // Ids wrap at 2^32; by then the entry once under an id is long fetched.
+    const std::uint32_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard guard(lock_);
+    pending_.insert_or_assign(id, std::move(body));
+    return id;
+}
+
+std::optional<ChannelStore::Body> ChannelStore::take(std::uint32_t id) {
+    std::lock_guard guard(lock_);
+    auto node = pending_.extract(id);
+    if (node.empty()) return std::nullopt;
+    return std::move(node.mapped());
+}
+
+ChannelStore& pending_channel_data() {
+    static ChannelStore store;
+    return store;
+}
+
+ReplyRoute message_reply_route(std::string key, std::uint32_t callback, std::uint32_t error,
+                               bool custom_protocol_ipc_blocked, Evaluate evaluate,
+                               ChannelStore& channels) {
+    const bool channel_use = key != acl::channel_fetch_key && !custom_protocol_ipc_blocked;
+    return [channel_use, callback, error, evaluate = std::move(evaluate), &channels](Reply reply) {
+        if (auto* json = std::get_if<JsonSuccess>(&reply)) {
+            const std::string_view text = json->json_text;
+            if (channel_use && !text.empty() && (text.front() == '{' || text.front() == '[')) {
+                return send_on_channel(evaluate, channels, callback, error, std::move(*json));
+            }
+            return evaluate_callback(evaluate, callback, error, text);
+        }
+        if (auto* bytes = std::get_if<BytesSuccess>(&reply)) {
+            if (channel_use) {
+                return send_on_channel(evaluate, channels, callback, error, std::move(*bytes));
+            }
+            return evaluate_callback(evaluate, callback, error, byte_array(bytes->bytes));
+        }
+        evaluate_callback(evaluate, error, error, dump_json(std::get<Failure>(reply).value));
+    };
+}
+
+void handle_message(Intake& intake, std::string_view text, std::optional<Url> page_url,
+                    Caller caller, Evaluate evaluate, ChannelStore& channels) {
+    auto message = parse_call_message(text);
+    if (!message) {
+        evaluate("console.error(" + dump_json(Json(message.error())) + ")");
+        return;
+    }
+    auto route =
+        message_reply_route(message->cmd, message->callback, message->error,
+                            message->custom_protocol_ipc_blocked, std::move(evaluate), channels);
+    if (!page_url) {
+        // Without an address the call has no origin and cannot be decided. A
+        // caller without the key still gets nothing.
+        if (intake.check_invoke_key(message->invoke_key, message->cmd)) {
+            ReplyHandle(std::move(route)).reject("the calling page has no valid address");
+        }
+        return;
+    }
+    CallRequest request{
+        std::move(message->cmd),       message->callback,           message->error,
+        std::move(*page_url),          std::move(message->payload), std::move(message->headers),
+        std::move(message->invoke_key)};
+    intake.handle(std::move(request), std::move(caller), std::move(route));
+}
+
+}  // namespace morvik::bridge
