@@ -13,7 +13,7 @@ namespace morvik {
 // this program needs: parsing with or without a base, the serialised parts and
 // the origin. Hosts are ASCII after parsing (IDNA's ToASCII via Punycode).
 class Url {
-public:
+  public:
     enum class HostKind { none, domain, ipv4, ipv6, opaque, empty };
 
     // Failure messages are the URL Standard's names for the validation error
@@ -22,7 +22,8 @@ public:
     static Expected<Url> parse(std::string_view input);
     static Expected<Url> parse(std::string_view input, const Url& base);
 
-    // The serialisation ("href"): scheme ":" ["//" host [":" port]] path ["?" query] ["#" fragment].
+    // The serialisation ("href"): scheme ":" ["//" host [":" port]] path ["?" query] ["#"
+    // fragment].
     const std::string& href() const noexcept { return href_; }
     // Lower case, without the trailing ':'.
     std::string_view scheme() const noexcept;
@@ -31,7 +32,9 @@ public:
     HostKind host_kind() const noexcept { return host_kind_; }
     // The serialised host (IPv6 in brackets); nullopt when the URL has none.
     std::optional<std::string_view> host() const noexcept;
-    // The host when it is a domain name, as the URL Standard's "domain".
+    // The host when it is a name rather than an address: a domain, or the opaque
+    // host of a non-special URL (so "localhost" for corva://localhost). Nullopt
+    // for IP addresses, empty hosts and URLs without a host.
     std::optional<std::string_view> domain() const noexcept;
     // The port when one is given and it is not the scheme's default.
     std::optional<std::uint16_t> port() const noexcept { return port_; }
@@ -54,13 +57,13 @@ public:
     // Default scheme port for special schemes, else nullopt.
     static std::optional<std::uint16_t> default_port(std::string_view scheme) noexcept;
 
-private:
+  private:
     Url() = default;
     friend class UrlParser;
 
     std::string href_;
     // Offsets into href_ of each component; see url.cpp for their layout.
-    std::uint32_t scheme_end_ = 0;    // index of ':'
+    std::uint32_t scheme_end_ = 0;  // index of ':'
     std::uint32_t username_begin_ = 0, username_end_ = 0;
     std::uint32_t password_begin_ = 0, password_end_ = 0;
     std::uint32_t host_begin_ = 0, host_end_ = 0;
@@ -71,6 +74,13 @@ private:
     std::optional<std::uint16_t> port_;
     bool opaque_path_ = false;
 };
+
+// The URL Standard's percent-encode sets. Every set holds the C0 controls and
+// every byte above 0x7E, so UTF-8 text is encoded byte by byte.
+enum class PercentEncodeSet { c0_control, fragment, query, special_query, path, userinfo };
+
+// Writes each byte of `text` that is in `set` as "%XX" (upper-case hex).
+std::string percent_encode(std::string_view text, PercentEncodeSet set);
 
 // Percent-decodes `text` (a '%' not followed by two hex digits stays as it is)
 // and reads the bytes as UTF-8, each invalid sequence becoming U+FFFD.
