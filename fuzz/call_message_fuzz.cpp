@@ -1,0 +1,92 @@
+// A posted call message from arbitrary bytes: the reader, the whole message
+// carrier behind it, and the callback script of the same text.
+//
+// An __CORVA_INVOKE_KEY__ of "K" stands for the process's key.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "acl/authority.hpp"
+#include "acl/catalogue.hpp"
+#include "bridge/families.hpp"
+#include "bridge/intake.hpp"
+#include "bridge/message_carrier.hpp"
+
+namespace {
+
+using namespace morvik;
+using namespace morvik::bridge;
+
+constexpr std::string_view invoke_key = "Kp7#a9w&Zq)Xe2!mB4v^";
+
+class InlineTasks final : public TaskRunner {
+  public:
+    void spawn(std::function<void()> task) override { task(); }
+};
+
+struct Fixture {
+    Fixture()
+        : authority([] {
+              auto catalogue = acl::build_catalogue();
+              auto table = acl::build_grant_table(catalogue);
+              return acl::Authority(std::move(catalogue), std::move(table));
+          }()),
+          families(make_builtin_families(acl::build_catalogue(), channels, tasks)),
+          intake(
+              authority, families,
+              IntakeSettings{std::string(invoke_key), Url::parse("corva://localhost").value(), {}},
+              [](std::string_view line) {
+                  if (line.find(invoke_key) != std::string_view::npos) __builtin_trap();
+              }) {}
+
+    acl::SharedAuthority authority;
+    ChannelStore channels;
+    InlineTasks tasks;
+    FamilyRegistry families;
+    Intake intake;
+};
+
+std::string with_real_key(std::string text) {
+    const std::string placeholder = "\"__CORVA_INVOKE_KEY__\":\"K\"";
+    const auto at = text.find(placeholder);
+    if (at != std::string::npos) {
+        text.replace(at, placeholder.size(),
+                     "\"__CORVA_INVOKE_KEY__\":\"" + std::string(invoke_key) + "\"");
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Fixture fixture;
+    const std::string text = with_real_key(std::string(reinterpret_cast<const char*>(data), size));
+
+    auto first = parse_call_message(text);
+    auto second = parse_call_message(text);
+    if (first.has_value() != second.has_value()) __builtin_trap();
+    if (!first && first.error() != second.error()) __builtin_trap();
+    if (first && (first->cmd != second->cmd || first->callback != second->callback ||
+                  first->invoke_key != second->invoke_key)) {
+        __builtin_trap();
+    }
+
+    std::vector<std::string> scripts;
+    handle_message(
+        fixture.intake, text, Url::parse("https://dashboard.morvik.app/"),
+        Caller{"main", [] { return std::string("main"); }},
+        [&](std::string script) { scripts.push_back(std::move(script)); }, fixture.channels);
+    // Unreadable text gives one console line; a read call with the wrong key
+    // gives nothing; any other call gives exactly one callback script.
+    const bool dropped = first && first->invoke_key != invoke_key;
+    if (scripts.size() != (dropped ? 0U : 1U)) __builtin_trap();
+
+    // A callback script exists only for JSON text, which cannot run as code.
+    auto script = callback_script(7, text);
+    if (script.has_value() != nlohmann::json::accept(text)) __builtin_trap();
+    return 0;
+}
