@@ -6,8 +6,9 @@
         return `${protocol}://localhost/${encodeURIComponent(filePath)}`;
     });
 
-    // Ids are random, so a page cannot guess another call's callbacks; a
-    // collision simply replaces the earlier entry.
+    // Ids are random 32-bit numbers, not counters, so ids of a reloaded page do
+    // not line up with late replies meant for the old one; a collision simply
+    // replaces the earlier entry.
     const callbacks = new Map();
     const randomId = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
 
