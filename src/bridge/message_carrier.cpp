@@ -484,8 +484,18 @@ std::string run_callback_script(std::uint32_t id, std::string_view expression_pr
     return script;
 }
 
+// The callback script for a value text that this side wrote itself (a dump or
+// a byte array), which is JSON by construction.
+std::string trusted_callback_script(std::uint32_t id, std::string_view json) {
+    std::string script(run_callback);
+    script.append(std::to_string(id)).append(", ");
+    append_expression(script, json);
+    script.push_back(')');
+    return script;
+}
+
 std::string error_script(std::uint32_t error, std::string_view message) {
-    return run_callback_script(error, "", dump_json(Json(std::string(message))), "");
+    return trusted_callback_script(error, dump_json(Json(std::string(message))));
 }
 
 // Evaluates the callback script for `id`, or the error callback with the
@@ -532,9 +542,7 @@ Expected<CallMessage> parse_call_message(std::string_view text) {
 
 Expected<std::string> callback_script(std::uint32_t id, std::string_view json_value) {
     if (auto problem = json_problem(json_value)) return Unexpected{std::move(*problem)};
-    std::string expression;
-    append_expression(expression, json_value);
-    return run_callback_script(id, "", expression, "");
+    return trusted_callback_script(id, json_value);
 }
 
 std::uint32_t ChannelStore::put(Body body) {
@@ -573,9 +581,9 @@ ReplyRoute message_reply_route(std::string key, std::uint32_t callback, std::uin
             if (channel_use) {
                 return send_on_channel(evaluate, channels, callback, error, std::move(*bytes));
             }
-            return evaluate_callback(evaluate, callback, error, byte_array(bytes->bytes));
+            return evaluate(trusted_callback_script(callback, byte_array(bytes->bytes)));
         }
-        evaluate_callback(evaluate, error, error, dump_json(std::get<Failure>(reply).value));
+        evaluate(trusted_callback_script(error, dump_json(std::get<Failure>(reply).value)));
     };
 }
 

@@ -17,8 +17,10 @@ bool is_visible_ascii(std::string_view value) noexcept {
                        [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
 }
 
-// The path of a URI as text, for input the URL parser refuses.
-std::string_view raw_uri_path(std::string_view uri) noexcept {
+// The path of the request URI. WebKit hands over URIs that its URL parser has
+// already serialised, so the path is the text between the authority and the
+// query or fragment; reading it as text costs no second parse and cannot fail.
+std::string_view uri_path(std::string_view uri) noexcept {
     const auto colon = uri.find(':');
     if (colon != std::string_view::npos) uri.remove_prefix(colon + 1);
     if (uri.starts_with("//")) {
@@ -30,8 +32,7 @@ std::string_view raw_uri_path(std::string_view uri) noexcept {
 }
 
 std::string command_key(std::string_view uri) {
-    const auto url = Url::parse(uri);
-    std::string_view path = url ? url->path() : raw_uri_path(uri);
+    std::string_view path = uri_path(uri);
     if (!path.empty()) path.remove_prefix(1);
     return percent_decode_lossy(path);
 }
