@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 // The URL Pattern standard (WHATWG) for constructor strings: the lenient
@@ -388,11 +389,9 @@ class PatternParser {
             part.name = name_token->value;
         else
             part.name = std::to_string(next_numeric_name_++);
-        for (const Part& other : parts_) {
-            if (other.type != PartType::fixed_text && other.name == part.name) {
-                error_ = pattern_error("duplicate group name " + part.name);
-                return false;
-            }
+        if (!names_.insert(part.name).second) {
+            error_ = pattern_error("duplicate group name " + part.name);
+            return false;
         }
         if (!encode(prefix, part.prefix) || !encode(suffix, part.suffix)) return false;
         parts_.push_back(std::move(part));
@@ -411,6 +410,7 @@ class PatternParser {
     Options options_;
     std::string segment_regexp_;
     std::vector<Part> parts_;
+    std::unordered_set<std::string> names_;
     std::string pending_;
     std::size_t index_ = 0;
     std::size_t next_numeric_name_ = 0;

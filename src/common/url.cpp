@@ -185,7 +185,8 @@ bool is_rejected_in_domain(char32_t c) {
 }
 
 // Punycode work grows with the square of a label's length, so labels that
-// need it are held to the DNS label limit; longer ones are refused, never cut.
+// need it are held to the DNS label limit of 63 bytes in their ASCII form,
+// both ways round; longer ones are refused, never cut.
 constexpr std::size_t kMaxIdnLabel = 63;
 
 constexpr std::uint32_t kBase = 36, kTmin = 1, kTmax = 26, kSkew = 38, kDamp = 700;
@@ -311,7 +312,9 @@ bool label_to_ascii(const std::u32string& label, std::string& out) {
             bool has_non_ascii = false;
             for (char32_t c : *decoded) {
                 if (c >= 0x80) has_non_ascii = true;
-                if (is_rejected_in_domain(c) || simple_lower(c) != c || c == 0xAD) return false;
+                if (is_rejected_in_domain(c) || simple_lower(c) != c || c == 0xAD || c == 0x3002 ||
+                    c == 0xFF0E || c == 0xFF61)
+                    return false;
             }
             if (!has_non_ascii) return false;
         }
@@ -320,7 +323,7 @@ bool label_to_ascii(const std::u32string& label, std::string& out) {
     }
     if (label.size() > kMaxIdnLabel) return false;
     auto encoded = punycode_encode(label);
-    if (!encoded) return false;
+    if (!encoded || encoded->size() + 4 > kMaxIdnLabel) return false;
     out += "xn--";
     out += *encoded;
     return true;

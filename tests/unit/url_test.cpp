@@ -163,15 +163,23 @@ INSTANTIATE_TEST_SUITE_P(
                              "b/",
                              "invalid international domain name"}));
 
-TEST(Url, LongInternationalLabelsAreRefusedNotCut) {
+TEST(Url, InternationalLabelsAreHeldToTheDnsLabelLimit) {
+    // 57 times U+00E9 is "xn--" and 59 more bytes: 63 in all; one more is refused, not cut.
     std::string label;
-    for (int i = 0; i < 64; ++i) label += "\xC3\xA9";
-    auto url = Url::parse("http://" + label + ".com/");
-    ASSERT_FALSE(url);
-    EXPECT_EQ(url.error(), "invalid international domain name");
-    // 63 code points still convert.
-    label.resize(label.size() - 2);
-    EXPECT_TRUE(Url::parse("http://" + label + ".com/"));
+    for (int i = 0; i < 57; ++i) label += "\xC3\xA9";
+    auto fits = Url::parse("http://" + label + ".com/");
+    ASSERT_TRUE(fits) << fits.error();
+    const auto host = *fits->host();
+    EXPECT_EQ(host.substr(0, host.find('.')).size(), 63u);
+    // The ASCII form reads back, at the limit.
+    EXPECT_TRUE(Url::parse(fits->href()));
+
+    auto too_long = Url::parse("http://" + label + "\xC3\xA9.com/");
+    ASSERT_FALSE(too_long);
+    EXPECT_EQ(too_long.error(), "invalid international domain name");
+    auto ace_too_long = Url::parse("http://xn--" + std::string(60, 'a') + ".com/");
+    ASSERT_FALSE(ace_too_long);
+    EXPECT_EQ(ace_too_long.error(), "invalid international domain name");
 }
 
 TEST(Url, ComponentsOfAFullUrl) {
