@@ -4,6 +4,7 @@
 // An __CORVA_INVOKE_KEY__ of "K" stands for the process's key.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
 
+    static const std::optional<Url> page = Url::parse("https://dashboard.morvik.app/").value();
     std::vector<std::string> scripts;
     handle_message(
-        fixture.intake, text, Url::parse("https://dashboard.morvik.app/"),
-        Caller{"main", [] { return std::string("main"); }},
+        fixture.intake, text, page, Caller{"main", [] { return std::string("main"); }},
         [&](std::string script) { scripts.push_back(std::move(script)); }, fixture.channels);
     // Unreadable text gives one console line; a read call with the wrong key
     // gives nothing; any other call gives exactly one callback script.

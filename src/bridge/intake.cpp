@@ -12,6 +12,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // The command as the mismatch line shows it: a page chooses this text, so it is
 // cut short and every byte that a terminal could act on is written as \xNN.

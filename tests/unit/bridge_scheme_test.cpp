@@ -355,5 +355,34 @@ TEST(SchemeRequest, BytesWithoutContentTypeFailArgumentLookup) {
               "value for key label but the IPC call used a bytes payload");
 }
 
+TEST(SchemeRequest, HostileInputEndsInTheSystemsAnswers) {
+    Bridge bridge;
+    constexpr std::size_t big = 64U << 20;
+    const auto refused_body = [](const Outcome& outcome) {
+        return outcome.responses.size() == 1 ? outcome.responses[0].body : std::string("<none>");
+    };
+
+    HeaderMap bytes = complete_headers();
+    bytes.set("Content-Type", "application/octet-stream");
+    EXPECT_EQ(refused_body(run(bridge, "POST", "ipc://localhost/plugin%3Awindow%7Ctitle", bytes,
+                               std::string(big, '\xff'))),
+              "\"Command plugin:window|title not allowed by ACL\"");
+
+    EXPECT_EQ(refused_body(run(bridge, "POST", "ipc://localhost/plugin%3Awindow%7Ctitle",
+                               complete_headers(), "\"" + std::string(big, 'a') + "\"")),
+              "\"Command plugin:window|title not allowed by ACL\"");
+
+    EXPECT_EQ(refused_body(run(bridge, "POST", "ipc://localhost/plugin%3A%FF%FE%7Cx",
+                               complete_headers(), "{}")),
+              "\"Command plugin:\xEF\xBF\xBD\xEF\xBF\xBD|x not allowed by ACL\"");
+    EXPECT_EQ(refused_body(run(bridge, "POST", "ipc://localhost/%C0%80", complete_headers(), "{}")),
+              "\"Command \xEF\xBF\xBD\xEF\xBF\xBD not found\"");
+
+    HeaderMap bad_origin = complete_headers();
+    bad_origin.set("Origin", "https://\xc3\x28.example");
+    EXPECT_EQ(refused_body(run(bridge, "POST", "ipc://localhost/x", bad_origin)),
+              "Origin header value must be a string");
+}
+
 }  // namespace
 }  // namespace morvik::bridge
