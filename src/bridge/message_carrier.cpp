@@ -85,7 +85,7 @@ class ValueBuilder {
     std::string key_;
 };
 
-// serde's words for a value of the wrong type.
+// How an error names a value of the wrong type: its kind, and its text for scalars.
 std::string describe(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null:
