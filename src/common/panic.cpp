@@ -24,7 +24,7 @@ void set_thread_display_name(std::string name) { display_name = std::move(name);
 
 const std::string& thread_display_name() { return display_name; }
 
-void panic(std::string_view message, std::source_location where) {
+void panic(std::string_view message, SourceLocation where) {
     std::string report = "\nthread '";
     report += display_name;
     report += "' (";

@@ -7,6 +7,27 @@
 
 namespace morvik {
 
+// Where a panic was raised. clang 14, the fuzzing compiler here, cannot build
+// std::source_location; its builtins give the same.
+#if defined(__clang__) && __clang_major__ < 16
+struct SourceLocation {
+    const char* file = "";
+    unsigned line_number = 0;
+    unsigned column_number = 0;
+
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            unsigned line = __builtin_LINE(),
+                                            unsigned column = __builtin_COLUMN()) noexcept {
+        return {file, line, column};
+    }
+    constexpr const char* file_name() const noexcept { return file; }
+    constexpr unsigned line() const noexcept { return line_number; }
+    constexpr unsigned column() const noexcept { return column_number; }
+};
+#else
+using SourceLocation = std::source_location;
+#endif
+
 // Thrown by panic() after the fatal-error report has been written. It only
 // unwinds the thread; nothing should catch it except a thread's outermost frame
 // (or a guard at a C callback boundary, which ends the process).
@@ -24,7 +45,7 @@ public:
 //
 // and then unwinds the thread by throwing Panic.
 [[noreturn]] void panic(std::string_view message,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 
 // The name shown for the calling thread in fatal-error reports. The process
 // keeps its own name; this is only the program's record.

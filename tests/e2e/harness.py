@@ -40,6 +40,40 @@ def wait_for(predicate, timeout=20.0, step=0.05, what="condition"):
     raise AssertionError(f"timed out after {timeout}s waiting for {what}")
 
 
+def process_tree(pid):
+    """pid and every descendant."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+
+def pss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+
 class Display:
     """Xvfb on a free display number, with openbox so that windows get the
     decorations and close requests a desktop gives them."""
@@ -100,7 +134,7 @@ class Display:
 
     def has_icon(self, window):
         out = self._run(["xprop", "-id", str(window), "_NET_WM_ICON"]).stdout
-        return "_NET_WM_ICON(CARDINAL) = 32, 32" in out
+        return "Icon (32 x 32)" in out
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -229,7 +263,8 @@ class Morvik:
         return self.proc.poll() is None
 
     def stderr(self):
-        self._stderr.flush()
+        if not self._stderr.closed:
+            self._stderr.flush()
         with open(self.stderr_path, "rb") as f:
             return f.read().decode(errors="replace")
 

@@ -20,8 +20,10 @@ class MainWindow(E2ETest):
         self.assertEqual(self.display.title(window), "Morvik")
         self.assertEqual(self.display.geometry(window), (1200, 800))
         self.assertTrue(self.display.has_icon(window))
-        shot = self.display.screenshot(self.artifact("main-window.png"))
-        self.assertGreater(os.path.getsize(shot), 10_000)
+        # The first frame reaches the X server a little after the load event.
+        shot = self.artifact("main-window.png")
+        wait_for(lambda: os.path.getsize(self.display.screenshot(shot)) > 20_000, timeout=15,
+                 step=0.2, what="the dashboard to be painted")
 
     def test_closing_the_window_ends_with_status_zero_and_nothing_on_stderr(self):
         app = self.launch()

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/builder.hpp"
+#include "common/panic.hpp"
 
 extern char** environ;
 

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Launch time and memory of Morvik beside a bare WebKitGTK window.
+
+Both programs load the same loopback test dashboard under Xvfb, interleaved
+run by run. For each run it measures the time from process start to the
+dashboard's load event (the page reports it to the harness), then the PSS of
+the whole process tree (UI, web and network processes) once loaded.
+
+    bench/launch_memory.py BUILD_DIR [RUNS]
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+import harness  # noqa: E402
+
+
+def measure(display, dashboard, argv, env):
+    data_home = tempfile.mkdtemp(prefix="morvik-bench-")
+    env = dict(display.env, XDG_DATA_HOME=data_home, **env)
+    start = time.monotonic()
+    proc = subprocess.Popen(argv(data_home), env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    dashboard.report("loaded", timeout=60)
+    loaded = time.monotonic() - start
+    time.sleep(1.0)  # let the processes settle after the load
+    pss = harness.pss_kib(harness.process_tree(proc.pid))
+    proc.terminate()
+    proc.wait(10)
+    subprocess.run(["rm", "-rf", data_home])
+    return loaded * 1000, pss / 1024
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
+    bare = os.path.join(build, "bench", "bare_window")
+    url = f"http://127.0.0.1:{harness.PORT}/"
+
+    display = harness.Display(window_manager=False)
+    dashboard = harness.Dashboard("basic")
+    results = {"morvik": [], "bare": []}
+    try:
+        for _ in range(runs):
+            results["morvik"].append(measure(display, dashboard, lambda d: [morvik], {}))
+            results["bare"].append(measure(
+                display, dashboard, lambda d: [bare, url, os.path.join(d, "com.morvik.app")], {}))
+    finally:
+        dashboard.close()
+        display.close()
+
+    def summary(name):
+        times = [t for t, _ in results[name]]
+        memory = [m for _, m in results[name]]
+        return statistics.median(times), statistics.median(memory)
+
+    m_time, m_mem = summary("morvik")
+    b_time, b_mem = summary("bare")
+    print(f"runs: {runs} each, interleaved")
+    print(f"launch -> load event (median): morvik {m_time:.0f} ms, bare {b_time:.0f} ms, "
+          f"ratio {m_time / b_time:.2f}")
+    print(f"PSS of the process tree after load (median): morvik {m_mem:.1f} MiB, "
+          f"bare {b_mem:.1f} MiB, ratio {m_mem / b_mem:.2f}")
+
+
+if __name__ == "__main__":
+    main()

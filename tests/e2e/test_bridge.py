@@ -1,0 +1,109 @@
+"""The page bridge in the real web view, seen from the test dashboard: a
+remote page whose every built-in command is refused."""
+
+import os
+import time
+
+from harness import E2ETest, pss_kib, process_tree, wait_for
+
+ACL = "Command {} not allowed by ACL"
+
+
+class Bridge(E2ETest):
+    scenario = "bridge"
+
+    def check_refusals(self, results):
+        self.assertEqual(results["title"], {"error": ACL.format("plugin:window|title")})
+        self.assertEqual(results["listen"], {"error": ACL.format("plugin:event|listen")})
+        self.assertEqual(results["setTitle"], {"error": ACL.format("plugin:window|set_title")})
+        self.assertEqual(results["appCommand"], {"error": "Command x not found"})
+        self.assertEqual(results["emptyKey"], {"error": "Command  not found"})
+        self.assertEqual(results["fetchNoHeader"], {"error": "missing channel id header"})
+        self.assertEqual(results["fetchUnknown"], {"error": "data not found"})
+        self.assertEqual(results["dragRejections"], [ACL.format("plugin:window|start_dragging")])
+
+    def test_scheme_carrier_refuses_every_command_of_the_remote_dashboard(self):
+        app = self.launch()
+        results = self.dashboard.report("bridge")
+        self.assertTrue(results["isCorva"])
+        self.assertEqual((results["windowLabel"], results["webviewLabel"]), ("main", "main"))
+        self.assertTrue(results["invokeReadOnly"])
+        self.assertFalse(results["iframeHasInternals"])
+        self.assertFalse(results["iframeHasIpc"])
+        self.check_refusals(results)
+        # Everything went over the scheme: no fallback, no message.
+        self.assertEqual(results["warnings"], [])
+        self.assertEqual(results["blocked"], [])
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+        self.assertEqual(app.stderr(), "")
+
+
+class MessageCarrier(E2ETest):
+    scenario = "bridge_csp"
+
+    def test_when_the_page_blocks_ipc_fetches_calls_go_by_message(self):
+        app = self.launch()
+        results = self.dashboard.report("bridge")
+        Bridge.check_refusals(self, results)
+        self.assertEqual(
+            results["warnings"],
+            ["IPC custom protocol failed, Corva will now use the postMessage interface instead"])
+        self.assertTrue(results["blocked"])
+        self.assertTrue(all(results["blocked"]))
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+
+class Hostile(E2ETest):
+    scenario = "hostile"
+
+    def test_raw_requests_get_the_system_answers_and_wrong_keys_are_dropped(self):
+        app = self.launch()
+        r = self.dashboard.report("raw")
+        self.assertEqual((r["get"]["status"], r["get"]["text"]),
+                         (405, "only POST and OPTIONS are allowed"))
+        self.assertEqual((r["noKey"]["status"], r["noKey"]["text"]),
+                         (500, "missing Corva-Invoke-Key header"))
+        self.assertEqual((r["blobNoKey"]["status"], r["blobNoKey"]["text"]),
+                         (500, "missing Corva-Invoke-Key header"))
+        self.assertEqual((r["badPath"]["status"], r["badPath"]["text"]),
+                         (500, "missing Corva-Invoke-Key header"))
+        self.assertEqual((r["badHeader"]["status"], r["badHeader"]["text"]),
+                         (500, "Corva invoke key header value must be a string"))
+        # A wrong key gets no answer at all: the request is finished with an error.
+        self.assertIn("failed", r["wrongKey"])
+        self.assertIn("failed", r["blobWrongKey"])
+        # The asset answer carries the dashboard's origin, or the fetch would fail.
+        self.assertEqual((r["asset"].get("status"), r["asset"].get("text")),
+                         (500, "asset not found: a b"))
+        # One line per wrong key: two fetches and one message. None shows a key.
+        lines = wait_for(lambda: [l for l in app.stderr().splitlines() if l] if
+                         len(app.stderr().splitlines()) >= 3 else None, what="three stderr lines")
+        self.assertEqual(len(lines), 3, lines)
+        for line in lines:
+            self.assertNotIn("wrong-key", line)
+        self.assertTrue(app.running())
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+
+class Flood(E2ETest):
+    scenario = "flood"
+
+    def test_bursts_big_bodies_and_deep_json_end_in_the_system_answers(self):
+        app = self.launch()
+        self.dashboard.report("loaded")
+        before = pss_kib(process_tree(app.pid))
+        r = self.dashboard.report("flood", timeout=120)
+        self.assertEqual(r["refused"], 10000)
+        self.assertEqual(r["big"], ACL.format("plugin:window|title"))
+        wait_for(lambda: app.stderr().count("\n") >= 1, what="the wrong-key line")
+        self.assertTrue(app.running())
+        # Nothing of the burst is kept: memory comes back near where it was
+        # (the engines keep some of what they grew, hence the allowance).
+        after = wait_for(lambda: (lambda kib: kib if kib < before + 160 * 1024 else None)(
+            pss_kib(process_tree(app.pid))), timeout=30, step=1, what="memory to settle")
+        print(f"PSS before {before // 1024} MiB, after {after // 1024} MiB")
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
