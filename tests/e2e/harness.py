@@ -230,6 +230,11 @@ class Dashboard:
             if kind is None or item.get("kind") == kind:
                 return item
 
+    def drain(self):
+        """Forgets every report received so far."""
+        while not self.reports.empty():
+            self.reports.get_nowait()
+
     def close(self):
         self.server.shutdown()
         self.server.server_close()

@@ -57,9 +57,10 @@ class Drops(E2ETest):
         with open(path, "w") as f:
             f.write("a file")
         release = self.drag("file", path, (600, 200))
-        self.latest(lambda s: s["dragenter"] > 0)
+        self.latest(lambda s: s["dragenter"] > 0 and s["dragover"] > 0)
         release()
         time.sleep(1.0)  # time for a drop event to arrive, were it to come
+        self.dashboard.drain()
         state = self.latest(lambda s: True)
         self.assertEqual(state["drop"], 0)
         self.assertTrue(self.app.running())
