@@ -94,6 +94,20 @@ class PageClosesAndOpens(E2ETest):
         self.assertEqual(app.stderr(), "")
 
 
+class BadLabel(E2ETest):
+    def test_a_label_with_a_space_stops_the_program_at_ready(self):
+        probe = os.environ.get("MORVIK_BAD_LABEL")
+        if not probe:
+            self.skipTest("MORVIK_BAD_LABEL is not set")
+        result = subprocess.run([probe], env=self.display.env, capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 101)
+        lines = result.stderr.split("\n")
+        self.assertRegex(lines[1], r"^thread 'main' \(\d+\) panicked at src/.+:\d+:\d+:$")
+        self.assertEqual(lines[2], "Failed to setup app: Window labels must only include "
+                                   "alphanumeric characters, `-`, `/`, `:` and `_`.")
+
+
 class NoDisplay(unittest.TestCase):
     def test_without_a_display_gtk_fails_with_its_report_and_101(self):
         if not MORVIK:
