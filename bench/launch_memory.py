@@ -10,6 +10,7 @@ the whole process tree (UI, web and network processes) once loaded.
 """
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -38,6 +39,10 @@ def measure(display, dashboard, argv, env):
 
 
 def main():
+    # A desktop session has a session bus; without one GTK spends its start-up
+    # looking for it, which no user sees.
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-run-session"):
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")

@@ -11,6 +11,7 @@
 
 #include "app/builder.hpp"
 #include "app/gtk/event_loop.hpp"
+#include "bridge/event_listeners.hpp"
 #include "bridge/families.hpp"
 #include "bridge/intake.hpp"
 #include "common/gtk/gobject_ptr.hpp"
@@ -59,6 +60,8 @@ struct Runtime {
     std::unique_ptr<bridge::TaskRunner> tasks;
     bridge::FamilyRegistry families;
     std::unique_ptr<bridge::Intake> intake;
+    // Page listeners of shell events; no page of this application can add one.
+    bridge::EventListeners page_listeners;
 
     std::mutex windows_lock;
     std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows;

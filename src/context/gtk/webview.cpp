@@ -117,6 +117,12 @@ void on_webview_destroy(GtkWidget*, gpointer data) {
     if (auto it = webviews.find(signals->label); it != webviews.end()) webviews.erase(it);
 }
 
+// A crashed web process would leave a blank window: load the page again.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+}
+
 // Every main-frame navigation is allowed: no family refuses one. Other
 // decisions keep WebKit's own handling.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -300,6 +306,8 @@ void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* cont
     g_signal_connect(view, "destroy", G_CALLBACK(on_webview_destroy), signals);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), signals);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), signals);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     signals);
     g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message),
                      signals);
     if (drag_drop) {

@@ -17,9 +17,11 @@ struct WindowSignals {
 
 WindowSignals* signals_of(gpointer data) { return static_cast<WindowSignals*>(data); }
 
-// The close request: no page can listen for it (the page's event commands
-// are refused), so nothing ever prevents it and the window closes.
+// The close request. A page that listens for it would decide itself; no page
+// of this application can listen (its event commands are refused), so the
+// window closes.
 void handle_close_request(Runtime& runtime, const std::string& label) {
+    if (runtime.page_listeners.listens("corva://close-requested", label)) return;
     GtkWindow* window = nullptr;
     {
         std::lock_guard guard(runtime.windows_lock);

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Refused calls per second from the page, on each carrier, beside a raw
+round trip through the same web view: a corva:// fetch for the scheme
+carrier, and an unreadable message answered with a console.error script for
+the message carrier.
+
+    bench/bridge_throughput.py BUILD_DIR [ROUNDS]
+"""
+
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+import harness  # noqa: E402
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    harness.MORVIK = os.path.join(build, "tests", "e2e", "morvik_e2e")
+    display = harness.Display(window_manager=False)
+    try:
+        for scenario in ("throughput_scheme", "throughput_message"):
+            dashboard = harness.Dashboard(scenario)
+            bridge, raw = [], []
+            try:
+                for _ in range(rounds):
+                    app = harness.Morvik(display.env)
+                    result = dashboard.report("throughput", timeout=120)
+                    app.kill()
+                    bridge.append(result["bridge"])
+                    raw.append(result["raw"])
+            finally:
+                dashboard.close()
+            b, r = statistics.median(bridge), statistics.median(raw)
+            print(f"{result['carrier']} carrier: refused calls {b:.0f}/s, raw round trip {r:.0f}/s, "
+                  f"time ratio {r / b:.2f}")
+    finally:
+        display.close()
+
+
+if __name__ == "__main__":
+    main()
