@@ -51,23 +51,11 @@ std::string command_not_found_message(std::string_view name) {
     return message;
 }
 
-namespace {
-
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) noexcept {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-}  // namespace
-
 CallOrigin classify_origin(const Url& page, const Url& app_url,
                            const std::vector<std::string>& app_schemes) {
-    // A corva host is opaque and keeps its letter case through parsing, but
-    // host names are case-insensitive: corva://LOCALHOST is the same server.
-    const auto domain = page.domain();
-    const bool own_scheme_page =
-        page.scheme() == "corva" && domain && equals_ascii_case_insensitive(*domain, "localhost");
+    // A corva host is opaque and keeps its letter case, so only the exact
+    // name "localhost" is the application's own server.
+    const bool own_scheme_page = page.scheme() == "corva" && page.domain() == "localhost";
     const bool under_app_url = !app_url.cannot_be_a_base() && page.scheme() == app_url.scheme() &&
                                page.host() == app_url.host() && page.port() == app_url.port();
     const bool registered_scheme =

@@ -180,7 +180,7 @@ TEST(AclOrigin, ClassifiesPageUrls) {
     const std::vector<Case> cases{
         {"corva://localhost/index.html", "corva://localhost", {}, true},
         {"corva://localhost", "https://app.example.com/", {}, true},
-        {"corva://LOCALHOST/", "https://app.example.com/", {}, true},
+        {"corva://LOCALHOST/", "https://app.example.com/", {}, false},
         {"corva://localhost.evil/", "https://app.example.com/", {}, false},
         {"corva://other/", "corva://localhost", {}, false},
         {"https://dashboard.morvik.app/", "corva://localhost", {}, false},
