@@ -12,6 +12,7 @@
 #include "bridge/app_scheme.hpp"
 #include "bridge/gtk/schemes.hpp"
 #include "bridge/page_scripts.hpp"
+#include "common/gtk/compat.hpp"
 #include "common/panic.hpp"
 #include "context/addresses.hpp"
 #include "context/data_folder.hpp"
@@ -84,6 +85,7 @@ WebContextRecord& web_context_for(Runtime& runtime, const std::optional<std::fil
     } else {
         context.reset(webkit_web_context_new());
     }
+    use_webkit_scrollbars(context.get());
     if (first && automation_requested()) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);
         g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
