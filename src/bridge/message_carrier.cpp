@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "acl/dispatch.hpp"
+#include "bridge/script_literal.hpp"
 
 namespace morvik::bridge {
 namespace {
@@ -437,36 +438,12 @@ void append_expression(std::string& out, std::string_view json) {
         out.append(json);
         return;
     }
-    std::size_t escaped = json.size();
-    for (char c : json) {
-        escaped += (c == '\\' || c == '\'' || c == '\n' || c == '\r') ? 1 : 0;
-    }
-    constexpr std::size_t wrapper = std::string_view("JSON.parse('')").size();
-    if (escaped + wrapper >= literal_limit) {
+    // From 2^30 - 2 bytes on, a string literal is too long for the engine.
+    if (json_parse_expression_size(json) >= literal_limit) {
         out.append(json);
         return;
     }
-    out.reserve(out.size() + escaped + wrapper + 1);
-    out.append("JSON.parse('");
-    for (char c : json) {
-        switch (c) {
-            case '\\':
-            case '\'':
-                out.push_back('\\');
-                out.push_back(c);
-                break;
-            // Whitespace between tokens: a raw line break would end the literal.
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    out.append("')");
+    append_json_parse_expression(out, json);
 }
 
 std::string run_callback_script(std::uint32_t id, std::string_view expression_prefix,

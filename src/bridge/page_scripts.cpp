@@ -106,32 +106,6 @@ std::string boolean(bool value) {
 
 }  // namespace
 
-std::string json_parse_expression(std::string_view json_text) {
-    std::string out = "JSON.parse('";
-    out.reserve(json_text.size() + 16);
-    for (const char c : json_text) {
-        switch (c) {
-            case '\'':
-            case '\\':
-                out.push_back('\\');
-                out.push_back(c);
-                break;
-            // Whitespace between JSON tokens may be a line break, which would end
-            // a single-quoted literal; as an escape it parses to the same value.
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    out.append("')");
-    return out;
-}
-
 std::vector<PageScript> page_scripts(const PageScriptSettings& settings) {
     const std::string invoke_key = parsed(std::string(settings.invoke_key));
     const std::string os_name = parsed(std::string(kOsName));

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/script_literal.hpp"
+
 namespace morvik::bridge {
 
 struct PageScript {
@@ -37,9 +39,5 @@ struct ExtraButtonEvent {
     bool ctrl = false, super = false, shift = false, alt = false;
 };
 std::string extra_button_script(const ExtraButtonEvent& event);
-
-// JSON.parse('<json text>') with the text escaped for a single-quoted literal:
-// a backslash before every ' and \, and line breaks between tokens as \n, \r.
-std::string json_parse_expression(std::string_view json_text);
 
 }  // namespace morvik::bridge
