@@ -8,43 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "acl/authority.hpp"
-#include "acl/catalogue.hpp"
-#include "bridge/families.hpp"
-#include "bridge/intake.hpp"
 #include "bridge/message_carrier.hpp"
 #include "bridge/scheme_carrier.hpp"
+#include "bridge_fixture.hpp"
 
 namespace {
 
 using namespace morvik;
 using namespace morvik::bridge;
 
-constexpr std::string_view invoke_key = "Kp7#a9w&Zq)Xe2!mB4v^";
+constexpr std::string_view invoke_key = testing::test_invoke_key;
 
-class InlineTasks final : public TaskRunner {
-  public:
-    void spawn(std::function<void()> task) override { task(); }
-};
-
-struct Fixture {
-    Fixture()
-        : authority([] {
-              auto catalogue = acl::build_catalogue();
-              auto table = acl::build_grant_table(catalogue);
-              return acl::Authority(std::move(catalogue), std::move(table));
-          }()),
-          families(make_builtin_families(acl::build_catalogue(), channels, tasks)),
-          intake(
-              authority, families,
-              IntakeSettings{std::string(invoke_key), Url::parse("corva://localhost").value(), {}},
-              [](std::string_view) {}) {}
-
-    acl::SharedAuthority authority;
-    ChannelStore channels;
-    InlineTasks tasks;
-    FamilyRegistry families;
-    Intake intake;
+// Key-mismatch lines are still written, only not kept.
+struct Fixture : testing::BridgeFixture<testing::InlineTasks> {
+    Fixture() : BridgeFixture([](std::string_view) {}) {}
 };
 
 Caller main_caller() {

@@ -13,48 +13,18 @@
 #include <string>
 #include <string_view>
 
-#include "acl/authority.hpp"
-#include "acl/catalogue.hpp"
-#include "bridge/families.hpp"
-#include "bridge/intake.hpp"
 #include "bridge/message_carrier.hpp"
 #include "bridge/scheme_carrier.hpp"
+#include "bridge_fixture.hpp"
 
 namespace {
 
 using namespace morvik;
 using namespace morvik::bridge;
 
-constexpr std::string_view invoke_key = "Kp7#a9w&Zq)Xe2!mB4v^";
+constexpr std::string_view invoke_key = testing::test_invoke_key;
 
-class InlineTasks final : public TaskRunner {
-  public:
-    void spawn(std::function<void()> task) override { task(); }
-};
-
-struct Fixture {
-    Fixture()
-        : authority([] {
-              auto catalogue = acl::build_catalogue();
-              auto table = acl::build_grant_table(catalogue);
-              return acl::Authority(std::move(catalogue), std::move(table));
-          }()),
-          families(make_builtin_families(acl::build_catalogue(), channels, tasks)),
-          intake(
-              authority, families,
-              IntakeSettings{std::string(invoke_key), Url::parse("corva://localhost").value(), {}},
-              [this](std::string_view line) {
-                  if (line.find(invoke_key) != std::string_view::npos) __builtin_trap();
-                  ++mismatches;
-              }) {}
-
-    acl::SharedAuthority authority;
-    ChannelStore channels;
-    InlineTasks tasks;
-    FamilyRegistry families;
-    Intake intake;
-    int mismatches = 0;
-};
+using Fixture = testing::BridgeFixture<testing::InlineTasks>;
 
 std::string_view next_line(std::string_view& text) {
     const auto end = text.find('\n');
@@ -66,7 +36,7 @@ std::string_view next_line(std::string_view& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Fixture fixture;
+    static Fixture fixture(testing::trap_on_shown_key);
     if (size == 0) return 0;
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string method;

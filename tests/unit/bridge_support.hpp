@@ -1,7 +1,7 @@
 #pragma once
 
-// Small fixtures shared by the bridge tests: a real access authority, the
-// built-in families, an intake, and recorders for replies and scripts.
+// Small fixtures shared by the bridge tests: the bridge of bridge_fixture.hpp
+// with tasks that wait to be run, and recorders for replies and scripts.
 
 #include <functional>
 #include <string>
@@ -9,17 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "acl/authority.hpp"
-#include "acl/catalogue.hpp"
 #include "bridge/call.hpp"
-#include "bridge/families.hpp"
-#include "bridge/intake.hpp"
-#include "bridge/message_carrier.hpp"
-#include "common/url.hpp"
+#include "bridge_fixture.hpp"
 
 namespace morvik::bridge::testing {
 
-inline constexpr std::string_view test_invoke_key = "Kp7#a9w&Zq)Xe2!mB4v^";
 inline constexpr std::string_view dashboard = "https://dashboard.morvik.app";
 
 inline Url url(std::string_view text) {
@@ -52,25 +46,17 @@ struct Replies {
     }
 };
 
-inline acl::Authority program_authority() {
-    auto catalogue = acl::build_catalogue();
-    auto table = acl::build_grant_table(catalogue);
-    return acl::Authority(std::move(catalogue), std::move(table));
-}
-
 inline Caller caller(std::string window_label = "main", std::string webview_label = "main") {
     return Caller{std::move(webview_label), [label = std::move(window_label)] { return label; }};
 }
 
-struct Bridge {
+// Keeps every key-mismatch line in `reported`.
+struct Bridge : BridgeFixture<QueuedTasks> {
     explicit Bridge(acl::Authority authority_ = program_authority(),
                     std::string app_url = "corva://localhost",
                     std::vector<std::string> app_schemes = {})
-        : authority(std::move(authority_)),
-          families(make_builtin_families(acl::build_catalogue(), channels, tasks)),
-          intake(authority, families,
-                 IntakeSettings{std::string(test_invoke_key), url(app_url), std::move(app_schemes)},
-                 [this](std::string_view line) { reported.emplace_back(line); }) {}
+        : BridgeFixture([this](std::string_view line) { reported.emplace_back(line); },
+                        std::move(authority_), app_url, std::move(app_schemes)) {}
 
     CallRequest request(std::string key, std::string_view origin = dashboard,
                         CallBody body = nlohmann::json::object(), HeaderMap headers = {},
@@ -80,12 +66,7 @@ struct Bridge {
             std::string(invoke_key)};
     }
 
-    acl::SharedAuthority authority;
-    ChannelStore channels;
-    QueuedTasks tasks;
-    FamilyRegistry families;
     std::vector<std::string> reported;
-    Intake intake;
 };
 
 }  // namespace morvik::bridge::testing
