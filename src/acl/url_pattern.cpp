@@ -479,14 +479,12 @@ class ProgramBuilder {
             star([&] { emit(Op::any); });
             return;
         }
-        const std::uint32_t start = pc();
-        if (delimiter_.empty())
-            emit(Op::any);
-        else
-            emit(Op::any_but, delimiter_[0]);
-        const std::uint32_t fork = emit(Op::fork);
-        steps_[fork].a = start;
-        steps_[fork].b = pc();
+        plus([&] {
+            if (delimiter_.empty())
+                emit(Op::any);
+            else
+                emit(Op::any_but, delimiter_[0]);
+        });
     }
 
     template <class F>
@@ -787,26 +785,14 @@ class ConstructorParser {
                     --ipv6_depth_;
                 else if (is_special_char(index_, ":") && ipv6_depth_ == 0)
                     change_state(State::port, 1);
-                else if (is_pathname_start())
-                    change_state(State::pathname, 0);
-                else if (is_search_prefix())
-                    change_state(State::search, 1);
-                else if (is_hash_prefix())
-                    change_state(State::hash, 1);
+                else
+                    leave_for_pathname_search_or_hash();
                 break;
             case State::port:
-                if (is_pathname_start())
-                    change_state(State::pathname, 0);
-                else if (is_search_prefix())
-                    change_state(State::search, 1);
-                else if (is_hash_prefix())
-                    change_state(State::hash, 1);
+                leave_for_pathname_search_or_hash();
                 break;
             case State::pathname:
-                if (is_search_prefix())
-                    change_state(State::search, 1);
-                else if (is_hash_prefix())
-                    change_state(State::hash, 1);
+                leave_for_search_or_hash();
                 break;
             case State::search:
                 if (is_hash_prefix()) change_state(State::hash, 1);
@@ -816,6 +802,20 @@ class ConstructorParser {
                 break;
         }
         return true;
+    }
+
+    // After the host, a '/' starts the path, a '?' the search and a '#' the hash.
+    void leave_for_pathname_search_or_hash() {
+        if (is_pathname_start())
+            change_state(State::pathname, 0);
+        else
+            leave_for_search_or_hash();
+    }
+    void leave_for_search_or_hash() {
+        if (is_search_prefix())
+            change_state(State::search, 1);
+        else if (is_hash_prefix())
+            change_state(State::hash, 1);
     }
 
     void change_state(State next, std::size_t skip) {

@@ -695,16 +695,24 @@ class UrlParser {
             const std::size_t end = p.find('/', 1);
             return p.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
         }
+        void copy_host(const Record& from) {
+            host_kind = from.host_kind;
+            host = from.host;
+        }
+        void set_empty_host() {
+            host_kind = Url::HostKind::empty;
+            host.clear();
+        }
         void copy_authority(const Record& from) {
             username = from.username;
             password = from.password;
-            host_kind = from.host_kind;
-            host = from.host;
+            copy_host(from);
             port = from.port;
         }
-        void copy_path(const Record& from) {
+        void copy_path_and_query(const Record& from) {
             path = from.path;
             segments = from.segments;
+            query = from.query;
         }
     };
 
@@ -789,11 +797,26 @@ bool UrlParser::run() {
     State state = State::scheme_start;
     std::string buffer;
     bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
+    // A '?' starts the query and a '#' the fragment; false for any other input.
+    const auto start_query_or_fragment = [&](int c) {
+        if (c == '?') {
+            url_.query = "";
+            state = State::query;
+        } else if (c == '#') {
+            url_.fragment = "";
+            state = State::fragment;
+        } else {
+            return false;
+        }
+        return true;
+    };
 
     for (std::ptrdiff_t p = 0;; ++p) {
         const int c = at(p);
         const auto rest = [&] { return in.substr(static_cast<std::size_t>(std::min(p, n))); };
         const bool special_slash = url_.special && c == '\\';
+        // What ends an authority, host, port or path segment.
+        const bool component_end = c == kEof || c == '/' || special_slash || c == '?' || c == '#';
         switch (state) {
             case State::scheme_start:
                 if (is_alpha(c)) {
@@ -838,8 +861,7 @@ bool UrlParser::run() {
                 if (base_->opaque_path) {
                     url_.set_scheme(base_->scheme);
                     url_.opaque_path = true;
-                    url_.copy_path(*base_);
-                    url_.query = base_->query;
+                    url_.copy_path_and_query(*base_);
                     url_.fragment = "";
                     state = State::fragment;
                 } else {
@@ -873,15 +895,8 @@ bool UrlParser::run() {
                     state = State::relative_slash;
                 } else {
                     url_.copy_authority(*base_);
-                    url_.copy_path(*base_);
-                    url_.query = base_->query;
-                    if (c == '?') {
-                        url_.query = "";
-                        state = State::query;
-                    } else if (c == '#') {
-                        url_.fragment = "";
-                        state = State::fragment;
-                    } else if (c != kEof) {
+                    url_.copy_path_and_query(*base_);
+                    if (!start_query_or_fragment(c) && c != kEof) {
                         url_.query.reset();
                         url_.shorten();
                         state = State::path;
@@ -930,7 +945,7 @@ bool UrlParser::run() {
                                        static_cast<unsigned char>(ch), PercentEncodeSet::userinfo);
                     }
                     buffer.clear();
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' || special_slash) {
+                } else if (component_end) {
                     if (at_sign_seen && buffer.empty()) return fail("empty host");
                     p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
                     buffer.clear();
@@ -946,7 +961,7 @@ bool UrlParser::run() {
                     if (!set_host(buffer, url_.special)) return false;
                     buffer.clear();
                     state = State::port;
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' || special_slash) {
+                } else if (component_end) {
                     --p;
                     if (url_.special && buffer.empty()) return fail("empty host");
                     if (!set_host(buffer, url_.special)) return false;
@@ -962,7 +977,7 @@ bool UrlParser::run() {
             case State::port:
                 if (is_digit(c)) {
                     buffer += static_cast<char>(c);
-                } else if (c == kEof || c == '/' || c == '?' || c == '#' || special_slash) {
+                } else if (component_end) {
                     if (!buffer.empty()) {
                         std::uint32_t value = 0;
                         for (char d : buffer) {
@@ -983,22 +998,13 @@ bool UrlParser::run() {
 
             case State::file:
                 url_.set_scheme("file");
-                url_.host_kind = Url::HostKind::empty;
-                url_.host.clear();
+                url_.set_empty_host();
                 if (c == '/' || c == '\\') {
                     state = State::file_slash;
                 } else if (base_ && base_->scheme == "file") {
-                    url_.host_kind = base_->host_kind;
-                    url_.host = base_->host;
-                    url_.copy_path(*base_);
-                    url_.query = base_->query;
-                    if (c == '?') {
-                        url_.query = "";
-                        state = State::query;
-                    } else if (c == '#') {
-                        url_.fragment = "";
-                        state = State::fragment;
-                    } else if (c != kEof) {
+                    url_.copy_host(*base_);
+                    url_.copy_path_and_query(*base_);
+                    if (!start_query_or_fragment(c) && c != kEof) {
                         url_.query.reset();
                         if (!starts_with_drive_letter(rest())) {
                             url_.shorten();
@@ -1020,8 +1026,7 @@ bool UrlParser::run() {
                     state = State::file_host;
                 } else {
                     if (base_ && base_->scheme == "file") {
-                        url_.host_kind = base_->host_kind;
-                        url_.host = base_->host;
+                        url_.copy_host(*base_);
                         if (!starts_with_drive_letter(rest()) &&
                             is_normalized_drive_letter(base_->first_segment()))
                             url_.append_segment(base_->first_segment());
@@ -1038,14 +1043,12 @@ bool UrlParser::run() {
                         // Kept in the buffer: it becomes the first path segment.
                         state = State::path;
                     } else if (buffer.empty()) {
-                        url_.host_kind = Url::HostKind::empty;
-                        url_.host.clear();
+                        url_.set_empty_host();
                         state = State::path_start;
                     } else {
                         if (!set_host(buffer, true)) return false;
                         if (url_.host == "localhost") {
-                            url_.host_kind = Url::HostKind::empty;
-                            url_.host.clear();
+                            url_.set_empty_host();
                         }
                         buffer.clear();
                         state = State::path_start;
@@ -1059,13 +1062,7 @@ bool UrlParser::run() {
                 if (url_.special) {
                     state = State::path;
                     if (c != '/' && c != '\\') --p;
-                } else if (c == '?') {
-                    url_.query = "";
-                    state = State::query;
-                } else if (c == '#') {
-                    url_.fragment = "";
-                    state = State::fragment;
-                } else if (c != kEof) {
+                } else if (!start_query_or_fragment(c) && c != kEof) {
                     state = State::path;
                     if (c != '/') --p;
                 }
@@ -1073,7 +1070,7 @@ bool UrlParser::run() {
 
             case State::path: {
                 const bool slash = c == '/' || special_slash;
-                if (c == kEof || slash || c == '?' || c == '#') {
+                if (component_end) {
                     if (is_double_dot(buffer)) {
                         url_.shorten();
                         if (!slash) url_.append_segment("");
@@ -1085,13 +1082,7 @@ bool UrlParser::run() {
                         url_.append_segment(buffer);
                     }
                     buffer.clear();
-                    if (c == '?') {
-                        url_.query = "";
-                        state = State::query;
-                    } else if (c == '#') {
-                        url_.fragment = "";
-                        state = State::fragment;
-                    }
+                    start_query_or_fragment(c);
                 } else {
                     append_encoded(buffer, c, PercentEncodeSet::path);
                 }
@@ -1099,13 +1090,8 @@ bool UrlParser::run() {
             }
 
             case State::opaque_path:
-                if (c == '?') {
-                    url_.query = "";
-                    state = State::query;
-                } else if (c == '#') {
-                    url_.fragment = "";
-                    state = State::fragment;
-                } else if (c == ' ') {
+                if (start_query_or_fragment(c)) break;
+                if (c == ' ') {
                     // A space before '?' or '#' is encoded so that the path
                     // never ends in a bare space and the URL reads back the same.
                     const int next = at(p + 1);
