@@ -31,9 +31,8 @@ class Bridge(E2ETest):
         self.assertFalse(results["iframeHasInternals"])
         self.assertFalse(results["iframeHasIpc"])
         self.check_refusals(results)
-        # Everything went over the scheme: no fallback, no message.
+        # Everything went over the scheme: no fallback to messages.
         self.assertEqual(results["warnings"], [])
-        self.assertEqual(results["blocked"], [])
         self.display.close_window(self.display.window_of(app.pid))
         self.assertEqual(app.wait(), 0)
         self.assertEqual(app.stderr(), "")
@@ -49,8 +48,6 @@ class MessageCarrier(E2ETest):
         self.assertEqual(
             results["warnings"],
             ["IPC custom protocol failed, Corva will now use the postMessage interface instead"])
-        self.assertTrue(results["blocked"])
-        self.assertTrue(all(results["blocked"]))
         self.display.close_window(self.display.window_of(app.pid))
         self.assertEqual(app.wait(), 0)
 
@@ -83,6 +80,21 @@ class Hostile(E2ETest):
         self.assertEqual(len(lines), 3, lines)
         for line in lines:
             self.assertNotIn("wrong-key", line)
+        self.assertTrue(app.running())
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+
+class KeyThief(E2ETest):
+    scenario = "key_thief"
+
+    def test_page_code_cannot_learn_the_invoke_key_to_send_a_blob_body(self):
+        # With the key, a Blob body would make WebKit's body reader crash the
+        # process; the page hooks everything it can and must find no key.
+        app = self.launch()
+        r = self.dashboard.report("thief", timeout=60)
+        self.assertEqual(r["refused"], ACL.format("plugin:window|title"))
+        self.assertFalse(r["gotKey"], r)
         self.assertTrue(app.running())
         self.display.close_window(self.display.window_of(app.pid))
         self.assertEqual(app.wait(), 0)

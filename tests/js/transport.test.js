@@ -221,3 +221,39 @@ test('payload conversion on the message carrier', async () => {
         assert.deepEqual(JSON.parse(page.posted.at(-1)).payload, payload, expression);
     }
 });
+
+test('page code that replaces globals after injection never sees the invoke key', async () => {
+    const page = new Page();
+    // What a hostile script could hook once the bridge is in place: fetch,
+    // header setters, JSON, getters on every object, the message handler.
+    page.run(`
+        window.seen = [];
+        const record = (...values) => { for (const v of values) window.seen.push(String(v)); };
+        const realFetch = window.fetch;
+        window.fetch = (url, init) => { record(url, JSON.stringify(init)); return realFetch(url, init); };
+        const realSet = Headers.prototype.set;
+        Headers.prototype.set = function (name, value) { record(name, value); return realSet.call(this, name, value); };
+        const realStringify = JSON.stringify;
+        JSON.stringify = (...args) => { const text = realStringify(...args); record(text); return text; };
+        for (const name of ['signal', 'credentials', 'mode', 'priority', 'cache', 'redirect', 'window']) {
+            Object.defineProperty(Object.prototype, name, {
+                get() { if (this.headers) record(realStringify([...new Headers(this.headers)])); return undefined; },
+                configurable: true,
+            });
+        }
+        const handler = window.webkit.messageHandlers.ipc;
+        const realPost = handler.postMessage;
+        handler.postMessage = (text) => { record(text); return realPost.call(handler, text); };
+        Object.defineProperty(Map, Symbol.hasInstance, { value: (v) => { record(v); return false; } });
+    `);
+    page.fetchHandler = () => Promise.reject(new TypeError('blocked'));
+    const posted = page.nextPost();
+    page.internals.invoke('plugin:window|title', {a: 1}).catch(() => {});
+    const text = await posted;
+    const key = dump().invokeKey;
+    assert.ok(text.includes('"__CORVA_INVOKE_KEY__"'), 'the message still carries the key');
+    assert.equal(page.fetches.length, 1, 'the scheme was tried first');
+    assert.ok(page.fetches[0].headers['corva-invoke-key'] === key);
+    const leaked = page.window.seen.filter((s) => s.includes(key));
+    assert.equal(leaked.length, 0, leaked.join('\n'));
+});

@@ -1,6 +1,13 @@
 // window.ipc: the page's only door to the native "ipc" script message handler.
-Object.defineProperty(window, 'ipc', {
-    value: Object.freeze({
-        postMessage: (message) => window.webkit.messageHandlers['ipc'].postMessage(message),
-    }),
-});
+// The handler and its method are taken now, before any script of the page runs,
+// so that no page code sits between a call and the native side.
+{
+    const apply = Reflect.apply;
+    const handler = window.webkit.messageHandlers['ipc'];
+    const post = handler.postMessage;
+    Object.defineProperty(window, 'ipc', {
+        value: Object.freeze({
+            postMessage: (message) => apply(post, handler, [message]),
+        }),
+    });
+}

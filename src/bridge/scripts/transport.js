@@ -8,6 +8,17 @@
     const fetchChannelDataCommand = __CORVA_TEMPLATE_FETCH_CHANNEL_DATA_COMMAND__;
     let customProtocolIpcFailed = false;
 
+    // The page's own scripts run after this one and may replace any global or
+    // prototype method. Everything that handles the key is taken now, so that
+    // none of their code is ever handed it: a script that read it could make
+    // the web view hand over request bodies it cannot read safely.
+    const apply = Reflect.apply;
+    const nativeFetch = window.fetch;
+    const NativeHeaders = window.Headers;
+    const setHeader = NativeHeaders.prototype.set;
+    const stringify = JSON.stringify;
+    const createObject = Object.create;
+
     const toIpcValue = (_key, value) => {
         if (value instanceof Map) {
             return Object.fromEntries(value.entries());
@@ -29,7 +40,7 @@
         if (value instanceof ArrayBuffer || ArrayBuffer.isView(value) || Array.isArray(value)) {
             return {contentType: 'application/octet-stream', data: value};
         }
-        return {contentType: 'application/json', data: JSON.stringify(value, toIpcValue)};
+        return {contentType: 'application/json', data: apply(stringify, null, [value, toIpcValue])};
     };
 
     const readReply = (response, callback, error) => {
@@ -53,13 +64,18 @@
         const {cmd, callback, error, payload, options} = message;
         if (!customProtocolIpcFailed && (osName !== 'android' || cmd === fetchChannelDataCommand)) {
             const {contentType, data} = processIpcMessage(payload);
-            const headers = new Headers((options && options.headers) || {});
-            headers.set('Content-Type', contentType);
-            headers.set('Corva-Callback', String(callback));
-            headers.set('Corva-Error', String(error));
-            headers.set('Corva-Invoke-Key', invokeKey);
+            const headers = new NativeHeaders((options && options.headers) || {});
+            apply(setHeader, headers, ['Content-Type', contentType]);
+            apply(setHeader, headers, ['Corva-Callback', `${callback}`]);
+            apply(setHeader, headers, ['Corva-Error', `${error}`]);
+            apply(setHeader, headers, ['Corva-Invoke-Key', invokeKey]);
             const url = window.__CORVA_INTERNALS__.convertFileSrc(cmd, 'ipc');
-            fetch(url, {method: 'POST', body: data, headers})
+            // Without a prototype, no getter of the page's runs on the request.
+            const init = createObject(null);
+            init.method = 'POST';
+            init.body = data;
+            init.headers = headers;
+            apply(nativeFetch, window, [url, init])
                 .then((response) => readReply(response, callback, error))
                 // Only a failed request or body read switches carriers; a throwing
                 // callback must not send the call a second time.
@@ -77,15 +93,25 @@
                     },
                 );
         } else {
-            const {data} = processIpcMessage({
-                cmd,
-                callback,
-                error,
-                options: {...options, customProtocolIpcBlocked: customProtocolIpcFailed},
-                payload,
-                __CORVA_INVOKE_KEY__: invokeKey,
-            });
-            window.ipc.postMessage(data);
+            // The JSON text of { cmd, callback, error, options, payload,
+            // __CORVA_INVOKE_KEY__ }, member by member, so that the replacer and
+            // whatever it calls never see the key.
+            const members = [
+                ['cmd', cmd],
+                ['callback', callback],
+                ['error', error],
+                ['options', {...options, customProtocolIpcBlocked: customProtocolIpcFailed}],
+                ['payload', payload],
+            ];
+            let text = '{';
+            for (let i = 0; i < members.length; i++) {
+                const value = apply(stringify, null, [members[i][1], toIpcValue]);
+                if (value !== undefined) {
+                    text += `${apply(stringify, null, [members[i][0]])}:${value},`;
+                }
+            }
+            text += `"__CORVA_INVOKE_KEY__":${apply(stringify, null, [invokeKey])}}`;
+            window.ipc.postMessage(text);
         }
     };
 
