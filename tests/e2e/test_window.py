@@ -108,6 +108,16 @@ class BadLabel(E2ETest):
                                    "alphanumeric characters, `-`, `/`, `:` and `_`.")
 
 
+class MainContextTaken(E2ETest):
+    def test_the_loop_ends_with_1_and_no_word_when_it_cannot_take_the_main_context(self):
+        probe = os.environ.get("MORVIK_CONTEXT_TAKEN")
+        if not probe:
+            self.skipTest("MORVIK_CONTEXT_TAKEN is not set")
+        result = subprocess.run([probe], env=self.display.env, capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (1, ""))
+
+
 class NoDisplay(unittest.TestCase):
     def test_without_a_display_gtk_fails_with_its_report_and_101(self):
         if not MORVIK:

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/builder.hpp"
+#include "app/environment.hpp"
 #include "app/gtk/event_loop.hpp"
 #include "bridge/event_listeners.hpp"
 #include "bridge/families.hpp"
@@ -54,6 +55,7 @@ struct Runtime {
 
     app::Builder builder;
     context::AppContext app;
+    app::Environment environment;
     EventLoop loop;
     GObjectPtr<GtkApplication> gtk_app;
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/gtk/runtime.hpp"
@@ -99,6 +100,15 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
 
     if (!gdk_display_get_default())
         panic("GdkDisplay not found. This usually means `gkt_init` hasn't called yet.");
+
+    runtime->environment = app::record_environment();
+    {
+        std::error_code ignored;
+        const auto executable = std::filesystem::read_symlink("/proc/self/exe", ignored);
+        // The diagnostic log has no output in this program.
+        (void)app::appimage_warning(runtime->environment, executable,
+                                    std::filesystem::temp_directory_path(ignored));
+    }
 
     runtime->tasks = std::make_unique<ThreadPoolTaskRunner>();
     runtime->families = bridge::make_builtin_families(runtime->app.authority->catalogue(),

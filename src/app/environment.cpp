@@ -1,0 +1,39 @@
+#include "app/environment.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace morvik::app {
+namespace {
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
+
+Environment record_environment() {
+    Environment environment;
+    // main() takes no arguments; the kernel still has them.
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    for (std::string argument; std::getline(cmdline, argument, '\0');)
+        environment.arguments.push_back(argument);
+    environment.appimage = variable("APPIMAGE");
+    environment.appdir = variable("APPDIR");
+    return environment;
+}
+
+std::optional<std::string> appimage_warning(const Environment& environment,
+                                            const std::filesystem::path& executable,
+                                            const std::filesystem::path& temp_dir) {
+    if (!environment.appimage && !environment.appdir) return std::nullopt;
+    const auto relative = executable.lexically_normal().lexically_relative(temp_dir.lexically_normal());
+    const bool mounted = !relative.empty() && *relative.begin() != ".." &&
+                         relative.begin()->string().starts_with(".mount_");
+    if (mounted) return std::nullopt;
+    return "`APPDIR` or `APPIMAGE` environment variable found but this application was not "
+           "detected as an AppImage; this might be a security issue.";
+}
+
+}  // namespace morvik::app

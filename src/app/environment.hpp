@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvik::app {
+
+// What the shell records of its surroundings when it builds the application.
+// Only path resolution would read it, and nothing in this program resolves
+// paths, so none of it changes what the program does.
+struct Environment {
+    std::vector<std::string> arguments;
+    std::optional<std::string> appimage;  // $APPIMAGE
+    std::optional<std::string> appdir;    // $APPDIR
+};
+
+// Reads the process's arguments and the two AppImage variables.
+Environment record_environment();
+
+// The warning for AppImage variables found while the executable does not run
+// from an AppImage mount (a folder named .mount_* in the temporary directory),
+// where they could redirect path resolution; nullopt when there is none.
+std::optional<std::string> appimage_warning(const Environment& environment,
+                                            const std::filesystem::path& executable,
+                                            const std::filesystem::path& temp_dir);
+
+}  // namespace morvik::app

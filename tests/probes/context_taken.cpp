@@ -1,0 +1,34 @@
+// Morvik's real start-up and shell while another thread owns GLib's default
+// main context: the event loop cannot take it and the process ends with 1.
+
+#include <glib.h>
+
+#include <future>
+#include <thread>
+
+#include "app/gtk/shell.hpp"
+#include "app/startup.hpp"
+#include "common/panic.hpp"
+#include "context/identity.hpp"
+
+int main() {
+    using namespace morvik;
+    app::start_runtime();
+    std::promise<void> taken;
+    std::thread owner([&taken] {
+        g_main_context_acquire(g_main_context_default());
+        taken.set_value();
+        for (;;) g_usleep(G_USEC_PER_SEC);
+    });
+    owner.detach();
+    taken.get_future().wait();
+    exit_on_panic([] {
+        app::run_with(
+            [](context::AssetSet assets) {
+                return context::build_context_with("http://127.0.0.1:9/", context::product_version,
+                                                   std::move(assets));
+            },
+            gtk::run_shell);
+    });
+    return 0;
+}
