@@ -15,7 +15,7 @@ namespace morvik::acl {
 // The runtime form of the catalogue and the grant table. Immutable after
 // construction; every call from a page is decided here.
 class Authority {
-public:
+  public:
     Authority(Catalogue catalogue, GrantTable table);
 
     // No access, or the matching entries copied in table order.
@@ -27,7 +27,7 @@ public:
     const Catalogue& catalogue() const noexcept { return catalogue_; }
     const GrantTable& table() const noexcept { return table_; }
 
-private:
+  private:
     Catalogue catalogue_;
     GrantTable table_;
     // Scope state caches: one per command scope id, one for global scopes.
@@ -38,7 +38,7 @@ private:
 
 // The authority behind its one lock, as the application state holds it.
 class SharedAuthority {
-public:
+  public:
     explicit SharedAuthority(Authority authority) : authority_(std::move(authority)) {}
 
     struct Answer {
@@ -54,7 +54,7 @@ public:
     // The catalogue never changes after construction, so reading it needs no lock.
     const Catalogue& catalogue() const noexcept { return authority_.catalogue(); }
 
-private:
+  private:
     mutable std::mutex lock_;
     Authority authority_;
 };

@@ -38,13 +38,13 @@ struct ToAppHandler {
 using Dispatch = std::variant<Refuse, ToFamily, ToAppHandler>;
 
 Dispatch dispatch(const SharedAuthority& authority, std::string_view key,
-                  const std::function<std::string()>& window_label,
-                  std::string_view webview_label, const CallOrigin& origin);
+                  const std::function<std::string()>& window_label, std::string_view webview_label,
+                  const CallOrigin& origin);
 
 // The refusal texts of the dispatch step.
-std::string not_allowed_message(std::string_view key);       // "Command K not allowed by ACL"
-std::string plugin_not_found_message(std::string_view name);  // "plugin F not found"
-std::string command_not_found_message(std::string_view name); // "Command N not found"
+std::string not_allowed_message(std::string_view key);         // "Command K not allowed by ACL"
+std::string plugin_not_found_message(std::string_view name);   // "plugin F not found"
+std::string command_not_found_message(std::string_view name);  // "Command N not found"
 
 }  // namespace morvik::acl
 

@@ -28,7 +28,8 @@ std::optional<std::string> appimage_warning(const Environment& environment,
                                             const std::filesystem::path& executable,
                                             const std::filesystem::path& temp_dir) {
     if (!environment.appimage && !environment.appdir) return std::nullopt;
-    const auto relative = executable.lexically_normal().lexically_relative(temp_dir.lexically_normal());
+    const auto relative =
+        executable.lexically_normal().lexically_relative(temp_dir.lexically_normal());
     const bool mounted = !relative.empty() && *relative.begin() != ".." &&
                          relative.begin()->string().starts_with(".mount_");
     if (mounted) return std::nullopt;

@@ -39,8 +39,8 @@ void* context_thread_main(void* raw) {
 }
 
 std::string errno_debug(int code) {
-    return std::string("Os { code: ") + std::to_string(code) + ", message: \"" + std::strerror(code) +
-           "\" }";
+    return std::string("Os { code: ") + std::to_string(code) + ", message: \"" +
+           std::strerror(code) + "\" }";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace morvik::bridge {
 // that command is refused to every page of this application, so in practice
 // it stays empty; the shell still asks it before acting on a close request.
 class EventListeners {
-public:
+  public:
     struct Target {
         enum class Kind { window, webview_window } kind = Kind::window;
         std::string label;
@@ -24,7 +24,7 @@ public:
     // window or as a web-view window of that label.
     bool listens(std::string_view event, std::string_view window_label) const;
 
-private:
+  private:
     mutable std::mutex lock_;
     std::map<std::string, std::vector<Target>, std::less<>> listeners_;
 };

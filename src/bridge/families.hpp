@@ -14,7 +14,7 @@ class ChannelStore;
 
 // A built-in command family: takes the calls whose key names it.
 class Family {
-public:
+  public:
     virtual ~Family() = default;
     virtual std::string_view name() const noexcept = 0;
     // False when the family does not know the command (the intake then answers
@@ -24,7 +24,7 @@ public:
 };
 
 class FamilyRegistry {
-public:
+  public:
     void add(std::unique_ptr<Family> family);
     // Hands the call to the family of that name. An unknown family is answered
     // here, "plugin <family> not found", and counts as handled.
@@ -32,13 +32,13 @@ public:
     // Names in registration order.
     std::vector<std::string_view> names() const;
 
-private:
+  private:
     std::vector<std::unique_ptr<Family>> families_;
 };
 
 // Runs work off the GUI thread (commands that run as tasks).
 class TaskRunner {
-public:
+  public:
     virtual ~TaskRunner() = default;
     virtual void spawn(std::function<void()> task) = 0;
 };

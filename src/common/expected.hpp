@@ -15,17 +15,17 @@ struct Unexpected {
 };
 template <class E>
 Unexpected(E) -> Unexpected<E>;
-Unexpected(const char*) -> Unexpected<std::string>;
+Unexpected(const char*)->Unexpected<std::string>;
 
 // A value or an error. A small stand-in for C++23's std::expected, which this
 // toolchain only offers in C++23 mode.
 template <class T, class E = std::string>
 class [[nodiscard]] Expected {
-public:
+  public:
     Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     template <class G>
-        requires std::is_constructible_v<E, G>
-    Expected(Unexpected<G> error) : state_(std::in_place_index<1>, E(std::move(error.error))) {}
+    requires std::is_constructible_v<E, G> Expected(Unexpected<G> error)
+        : state_(std::in_place_index<1>, E(std::move(error.error))) {}
 
     bool has_value() const noexcept { return state_.index() == 0; }
     explicit operator bool() const noexcept { return has_value(); }
@@ -47,7 +47,7 @@ public:
         return std::move(std::get<1>(state_));
     }
 
-private:
+  private:
     T& checked_value() {
         assert(has_value());
         return std::get<0>(state_);

@@ -20,9 +20,13 @@ std::string_view short_file(std::string_view file) {
 
 }  // namespace
 
-void set_thread_display_name(std::string name) { display_name = std::move(name); }
+void set_thread_display_name(std::string name) {
+    display_name = std::move(name);
+}
 
-const std::string& thread_display_name() { return display_name; }
+const std::string& thread_display_name() {
+    return display_name;
+}
 
 void panic(std::string_view message, SourceLocation where) {
     std::string report = "\nthread '";

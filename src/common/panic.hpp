@@ -32,7 +32,7 @@ using SourceLocation = std::source_location;
 // unwinds the thread; nothing should catch it except a thread's outermost frame
 // (or a guard at a C callback boundary, which ends the process).
 class Panic final : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "panicked"; }
 };
 
@@ -44,8 +44,7 @@ public:
 //   note: ...how to get a backtrace...
 //
 // and then unwinds the thread by throwing Panic.
-[[noreturn]] void panic(std::string_view message,
-                        SourceLocation where = SourceLocation::current());
+[[noreturn]] void panic(std::string_view message, SourceLocation where = SourceLocation::current());
 
 // The name shown for the calling thread in fatal-error reports. The process
 // keeps its own name; this is only the program's record.

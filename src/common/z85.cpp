@@ -16,7 +16,8 @@ std::optional<std::string> z85_encode(std::span<const std::byte> bytes) {
     out.reserve(bytes.size() / 4 * 5);
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
         std::uint32_t value = 0;
-        for (std::size_t j = 0; j < 4; ++j) value = value << 8 | std::to_integer<std::uint32_t>(bytes[i + j]);
+        for (std::size_t j = 0; j < 4; ++j)
+            value = value << 8 | std::to_integer<std::uint32_t>(bytes[i + j]);
         char group[5];
         for (int k = 4; k >= 0; --k) {
             group[k] = alphabet[value % 85];

@@ -12,8 +12,8 @@ int main() {
     exit_on_panic([] {
         app::run_with(
             [](context::AssetSet assets) {
-                auto built = context::build_context_with("http://127.0.0.1:9/",
-                                                         context::product_version, std::move(assets));
+                auto built = context::build_context_with(
+                    "http://127.0.0.1:9/", context::product_version, std::move(assets));
                 built.config.app.windows.at(0).label = "main window";
                 return built;
             },

@@ -10,7 +10,8 @@ int main(int argc, char**) {
     morvik::app::run_with(
         [argc](morvik::context::AssetSet assets) {
             // A bad address instead of a bad version when asked to.
-            return argc > 1 ? morvik::context::build_context_with("not a url", "1.0.1", std::move(assets))
+            return argc > 1 ? morvik::context::build_context_with("not a url", "1.0.1",
+                                                                  std::move(assets))
                             : morvik::context::build_context_with("https://dashboard.example/",
                                                                   "1.0.x", std::move(assets));
         },

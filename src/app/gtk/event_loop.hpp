@@ -10,7 +10,7 @@ namespace morvik::gtk {
 // The shell's event loop over the default GLib main context. Other threads
 // post work to it; the main thread runs that work between GTK iterations.
 class EventLoop {
-public:
+  public:
     using Task = std::function<void()>;
 
     // Any thread. Wakes the loop; the task runs soon on the main thread.
@@ -25,7 +25,7 @@ public:
     // Main thread. The loop stops after the current cycle with `code`.
     void exit(int code) { exit_code_ = code; }
 
-private:
+  private:
     void drain();
 
     std::mutex lock_;

@@ -18,7 +18,9 @@ namespace morvik::gtk {
 namespace {
 
 // Main thread: the thread that entered main, where GLib's default context lives.
-bool on_main_thread() { return getpid() == gettid(); }
+bool on_main_thread() {
+    return getpid() == gettid();
+}
 
 void create_configured_windows(Runtime& runtime) {
     for (const auto& entry : runtime.app.config.app.windows) {
@@ -70,15 +72,15 @@ void Runtime::evaluate(std::string webview_label, std::string script) {
 }
 
 std::optional<std::string> run_shell(app::Builder builder, context::AppContext context) {
-    if (!on_main_thread())
-        return "the event loop can only be created on the main thread";
+    if (!on_main_thread()) return "the event loop can only be created on the main thread";
 
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        panic(std::string("Failed to initialize gtk backend!: no display could be opened (DISPLAY=") +
-              (display ? display : "unset") + ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") +
-              ")");
+        panic(
+            std::string("Failed to initialize gtk backend!: no display could be opened (DISPLAY=") +
+            (display ? display : "unset") + ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") +
+            ")");
     }
 
     // Leaked on purpose: the process ends inside the loop and every callback
@@ -95,8 +97,8 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
         error.reset(raw);
     }
     if (error) return std::string("failed to register the GTK application: ") + error->message;
-    g_signal_connect(runtime->gtk_app.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer) {}),
-                     nullptr);
+    g_signal_connect(runtime->gtk_app.get(), "activate",
+                     G_CALLBACK(+[](GApplication*, gpointer) {}), nullptr);
 
     if (!gdk_display_get_default())
         panic("GdkDisplay not found. This usually means `gkt_init` hasn't called yet.");
@@ -111,9 +113,8 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     }
 
     runtime->tasks = std::make_unique<ThreadPoolTaskRunner>();
-    runtime->families = bridge::make_builtin_families(runtime->app.authority->catalogue(),
-                                                      bridge::pending_channel_data(),
-                                                      *runtime->tasks);
+    runtime->families = bridge::make_builtin_families(
+        runtime->app.authority->catalogue(), bridge::pending_channel_data(), *runtime->tasks);
     runtime->intake = std::make_unique<bridge::Intake>(
         *runtime->app.authority, runtime->families,
         bridge::IntakeSettings{.invoke_key = runtime->builder.invoke_key,

@@ -38,12 +38,14 @@ void finish_with(WebKitURISchemeRequest* request, bridge::SchemeResponse respons
     const auto size = body->size();
     const char* data = body->data();
     GBytesPtr bytes(g_bytes_new_with_free_func(
-        data, size, [](gpointer p) { std::unique_ptr<std::string> owned(static_cast<std::string*>(p)); },
+        data, size,
+        [](gpointer p) { std::unique_ptr<std::string> owned(static_cast<std::string*>(p)); },
         body.release()));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     GObjectPtr<WebKitURISchemeResponse> answer(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-    webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
+    webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
+                                          nullptr);
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : response.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
@@ -80,7 +82,8 @@ Expected<bridge::Bytes> read_body(WebKitURISchemeRequest* request) {
         GError* raw = nullptr;
         gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, &raw);
         GErrorPtr error(raw);
-        if (got < 0) return Unexpected{std::string("failed to read the request body: ") + error->message};
+        if (got < 0)
+            return Unexpected{std::string("failed to read the request body: ") + error->message};
         if (got == 0) return body;
         if (body.size() + static_cast<std::size_t>(got) > max_body_bytes)
             return Unexpected{"request body too large"};
@@ -132,9 +135,9 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
         std::string origin = handler->window_origin;
         if (const char* label = webview_label_of(webkit_uri_scheme_request_get_web_view(request)))
             if (auto* record = runtime.find_webview(label)) origin = record->window_origin;
-        finish_with(request, bridge::serve_app_scheme(webkit_uri_scheme_request_get_uri(request),
-                                                      runtime.app.assets, origin,
-                                                      runtime.app.config));
+        finish_with(request,
+                    bridge::serve_app_scheme(webkit_uri_scheme_request_get_uri(request),
+                                             runtime.app.assets, origin, runtime.app.config));
     });
 }
 
@@ -162,8 +165,9 @@ void handle_script_message(Runtime& runtime, const std::string& webview_label, J
     bridge::handle_message(
         *runtime.intake, text ? std::string_view(text.get()) : std::string_view(),
         std::move(page_url),
-        bridge::Caller{webview_label,
-                       [&runtime, webview_label] { return runtime.window_label_of(webview_label); }},
+        bridge::Caller{
+            webview_label,
+            [&runtime, webview_label] { return runtime.window_label_of(webview_label); }},
         [&runtime, webview_label](std::string script) {
             runtime.evaluate(webview_label, std::move(script));
         },

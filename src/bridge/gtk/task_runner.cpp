@@ -17,7 +17,9 @@ void run_task(gpointer data, gpointer) {
 ThreadPoolTaskRunner::ThreadPoolTaskRunner(int max_threads)
     : pool_(g_thread_pool_new(run_task, nullptr, max_threads, FALSE, nullptr)) {}
 
-ThreadPoolTaskRunner::~ThreadPoolTaskRunner() { g_thread_pool_free(pool_, FALSE, TRUE); }
+ThreadPoolTaskRunner::~ThreadPoolTaskRunner() {
+    g_thread_pool_free(pool_, FALSE, TRUE);
+}
 
 void ThreadPoolTaskRunner::spawn(std::function<void()> task) {
     auto owned = std::make_unique<std::function<void()>>(std::move(task));

@@ -9,7 +9,7 @@ namespace morvik::gtk {
 // Commands that run as tasks go to a bounded pool of GLib worker threads;
 // their replies find their way back to the GUI thread through the carriers.
 class ThreadPoolTaskRunner final : public bridge::TaskRunner {
-public:
+  public:
     explicit ThreadPoolTaskRunner(int max_threads = 4);
     ~ThreadPoolTaskRunner() override;
     ThreadPoolTaskRunner(const ThreadPoolTaskRunner&) = delete;
@@ -17,7 +17,7 @@ public:
 
     void spawn(std::function<void()> task) override;
 
-private:
+  private:
     GThreadPool* pool_ = nullptr;
 };
 

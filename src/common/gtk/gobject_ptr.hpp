@@ -12,7 +12,7 @@ namespace morvik::gtk {
 // it is given; borrow with retain() to add a reference of its own.
 template <class T>
 class GObjectPtr {
-public:
+  public:
     GObjectPtr() noexcept = default;
     explicit GObjectPtr(T* adopted) noexcept : object_(adopted) {}
     GObjectPtr(const GObjectPtr&) = delete;
@@ -37,7 +37,7 @@ public:
         if (auto* old = std::exchange(object_, adopted)) g_object_unref(old);
     }
 
-private:
+  private:
     T* object_ = nullptr;
 };
 

@@ -65,7 +65,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
-WebContextRecord& web_context_for(Runtime& runtime, const std::optional<std::filesystem::path>& folder) {
+WebContextRecord& web_context_for(Runtime& runtime,
+                                  const std::optional<std::filesystem::path>& folder) {
     std::lock_guard guard(runtime.contexts_lock);
     std::optional<std::string> key;
     if (folder) key = folder->string();
@@ -91,14 +92,17 @@ WebContextRecord& web_context_for(Runtime& runtime, const std::optional<std::fil
         g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
                          &runtime);
     }
-    auto [it, inserted] = runtime.contexts.emplace(key, WebContextRecord{std::move(context), {}, {}});
+    auto [it, inserted] =
+        runtime.contexts.emplace(key, WebContextRecord{std::move(context), {}, {}});
     return it->second;
 }
 
 // ---------------------------------------------------------------------------
 // Web view signals
 
-WebviewSignals* signals_of(gpointer data) { return static_cast<WebviewSignals*>(data); }
+WebviewSignals* signals_of(gpointer data) {
+    return static_cast<WebviewSignals*>(data);
+}
 
 WebviewRecord* record_of(Runtime& runtime, const std::string& label) {
     std::lock_guard guard(runtime.webviews_lock);
@@ -215,12 +219,18 @@ gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint tim
 // events; WebKit would otherwise navigate on its own.
 unsigned button_bit(guint button) {
     switch (button) {
-        case 1: return 1;
-        case 3: return 2;
-        case 2: return 4;
-        case 8: return 8;
-        case 9: return 16;
-        default: return 0;
+        case 1:
+            return 1;
+        case 3:
+            return 2;
+        case 2:
+            return 4;
+        case 8:
+            return 8;
+        case 9:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -267,8 +277,8 @@ std::optional<GdkWindowEdge> edge_at(GtkWindow* window, double x, double y) {
     int width = 0, height = 0;
     gtk_window_get_size(window, &width, &height);
     const double border = 5.0 * gtk_widget_get_scale_factor(GTK_WIDGET(window));
-    const bool left = x < border, right = x > width - border;
-    const bool top = y < border, bottom = y > height - border;
+    const bool left = x<border, right = x> width - border;
+    const bool top = y<border, bottom = y> height - border;
     if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
     if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
     if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
@@ -297,8 +307,9 @@ gboolean on_resize_press(GtkWidget* widget, GdkEvent* event, gpointer) {
     gdk_event_get_root_coords(event, &root_x, &root_y);
     auto edge = edge_at(window, x, y);
     if (!edge) return FALSE;
-    gtk_window_begin_resize_drag(window, *edge, static_cast<gint>(button), static_cast<gint>(root_x),
-                                 static_cast<gint>(root_y), gdk_event_get_time(event));
+    gtk_window_begin_resize_drag(window, *edge, static_cast<gint>(button),
+                                 static_cast<gint>(root_x), static_cast<gint>(root_y),
+                                 gdk_event_get_time(event));
     return TRUE;
 }
 
@@ -392,7 +403,8 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
         }
     }
     if (ephemeral) {
-        for (const char* scheme : {"corva", "ipc"}) register_bridge_scheme(runtime, context, scheme, origin);
+        for (const char* scheme : {"corva", "ipc"})
+            register_bridge_scheme(runtime, context, scheme, origin);
     }
     automation = webkit_web_context_is_automation_allowed(context);
     if (entry.proxy_url) {
@@ -412,18 +424,19 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     apply_settings(view, entry);
 
     for (const auto& script : scripts) {
-        auto* user_script = webkit_user_script_new(
-            script.source.c_str(),
-            script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                                  : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        auto* user_script =
+            webkit_user_script_new(script.source.c_str(),
+                                   script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                         : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content.get(), user_script);
         webkit_user_script_unref(user_script);
     }
     webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
 
-    auto* signals = attach_to(view, "morvik-webview-signals",
-                              std::make_unique<WebviewSignals>(WebviewSignals{&runtime, entry.label}));
+    auto* signals =
+        attach_to(view, "morvik-webview-signals",
+                  std::make_unique<WebviewSignals>(WebviewSignals{&runtime, entry.label}));
     connect_webview_signals(view, content.get(), signals, entry.drag_drop_enabled);
 
     auto record = std::make_unique<WebviewRecord>();

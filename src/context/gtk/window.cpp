@@ -15,7 +15,9 @@ struct WindowSignals {
     std::string label;
 };
 
-WindowSignals* signals_of(gpointer data) { return static_cast<WindowSignals*>(data); }
+WindowSignals* signals_of(gpointer data) {
+    return static_cast<WindowSignals*>(data);
+}
 
 // The close request. A page that listens for it would decide itself; no page
 // of this application can listen (its event commands are refused), so the
@@ -50,8 +52,9 @@ void handle_destroyed(Runtime& runtime, const std::string& label) {
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto* signals = signals_of(data);
-    signals->runtime->loop.post(
-        [runtime = signals->runtime, label = signals->label] { handle_close_request(*runtime, label); });
+    signals->runtime->loop.post([runtime = signals->runtime, label = signals->label] {
+        handle_close_request(*runtime, label);
+    });
     return TRUE;  // GTK must not destroy the window by itself
 }
 
@@ -62,7 +65,9 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 // Moves, resizes, focus and scale changes become window events for page
 // listeners; the page cannot register any, so they end here.
-gboolean on_window_event(GtkWidget*, GdkEvent*, gpointer) { return FALSE; }
+gboolean on_window_event(GtkWidget*, GdkEvent*, gpointer) {
+    return FALSE;
+}
 void on_scale_factor(GObject*, GParamSpec*, gpointer) {}
 
 void connect_window_signals(GtkWindow* window, Runtime& runtime, const std::string& label) {
@@ -70,8 +75,8 @@ void connect_window_signals(GtkWindow* window, Runtime& runtime, const std::stri
                               std::make_unique<WindowSignals>(WindowSignals{&runtime, label}));
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), signals);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), signals);
-    for (const char* name : {"configure-event", "window-state-event", "focus-in-event",
-                             "focus-out-event"})
+    for (const char* name :
+         {"configure-event", "window-state-event", "focus-in-event", "focus-out-event"})
         g_signal_connect(window, name, G_CALLBACK(on_window_event), signals);
     g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_factor), signals);
 }
@@ -109,7 +114,8 @@ void apply_attributes(GtkWindow* window, const context::WindowConfig& entry) {
             geometry.max_height = static_cast<int>(entry.max_height.value_or(G_MAXINT16));
             hints |= GDK_HINT_MAX_SIZE;
         }
-        gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+        gtk_window_set_geometry_hints(window, nullptr, &geometry,
+                                      static_cast<GdkWindowHints>(hints));
     }
     if (entry.x && entry.y)
         gtk_window_move(window, static_cast<int>(*entry.x), static_cast<int>(*entry.y));
@@ -126,7 +132,8 @@ std::optional<std::string> create_window(Runtime& runtime, const context::Window
         return std::string(context::invalid_label_message);
     {
         std::lock_guard guard(runtime.windows_lock);
-        if (runtime.windows.contains(entry.label)) return context::window_exists_message(entry.label);
+        if (runtime.windows.contains(entry.label))
+            return context::window_exists_message(entry.label);
     }
     {
         std::lock_guard guard(runtime.webviews_lock);
@@ -136,7 +143,8 @@ std::optional<std::string> create_window(Runtime& runtime, const context::Window
 
     auto* window = GTK_WINDOW(gtk_application_window_new(runtime.gtk_app.get()));
     apply_attributes(window, entry);
-    if (runtime.app.default_icon) gtk_window_set_icon(window, icon_pixbuf(*runtime.app.default_icon).get());
+    if (runtime.app.default_icon)
+        gtk_window_set_icon(window, icon_pixbuf(*runtime.app.default_icon).get());
 
     auto* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window), box);
