@@ -2,22 +2,14 @@
 // has a space in it. The window must be refused at ready.
 
 #include "app/gtk/shell.hpp"
-#include "app/startup.hpp"
-#include "common/panic.hpp"
 #include "context/identity.hpp"
 
 int main() {
     using namespace morvik;
-    app::start_runtime();
-    exit_on_panic([] {
-        app::run_with(
-            [](context::AssetSet assets) {
-                auto built = context::build_context_with(
-                    "http://127.0.0.1:9/", context::product_version, std::move(assets));
-                built.config.app.windows.at(0).label = "main window";
-                return built;
-            },
-            gtk::run_shell);
+    return gtk::run_program([](context::AssetSet assets) {
+        auto built = context::build_context_with("http://127.0.0.1:9/", context::product_version,
+                                                 std::move(assets));
+        built.config.app.windows.at(0).label = "main window";
+        return built;
     });
-    return 0;
 }

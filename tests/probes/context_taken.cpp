@@ -7,13 +7,10 @@
 #include <thread>
 
 #include "app/gtk/shell.hpp"
-#include "app/startup.hpp"
-#include "common/panic.hpp"
 #include "context/identity.hpp"
 
 int main() {
     using namespace morvik;
-    app::start_runtime();
     std::promise<void> taken;
     std::thread owner([&taken] {
         g_main_context_acquire(g_main_context_default());
@@ -22,13 +19,8 @@ int main() {
     });
     owner.detach();
     taken.get_future().wait();
-    exit_on_panic([] {
-        app::run_with(
-            [](context::AssetSet assets) {
-                return context::build_context_with("http://127.0.0.1:9/", context::product_version,
-                                                   std::move(assets));
-            },
-            gtk::run_shell);
+    return gtk::run_program([](context::AssetSet assets) {
+        return context::build_context_with("http://127.0.0.1:9/", context::product_version,
+                                           std::move(assets));
     });
-    return 0;
 }

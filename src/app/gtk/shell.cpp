@@ -129,4 +129,10 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     runtime->loop.run([runtime] { create_configured_windows(*runtime); });
 }
 
+int run_program(const app::ContextBuilder& build) {
+    app::start_runtime();
+    exit_on_panic([&] { app::run_with(build, run_shell); });
+    return 0;
+}
+
 }  // namespace morvik::gtk
