@@ -2,7 +2,7 @@
 """Refused calls per second from the page, on each carrier, beside a raw
 round trip through the same web view: a corva:// fetch for the scheme
 carrier, and an unreadable message answered with a console.error script for
-the message carrier.
+the message carrier. The two kinds alternate in blocks in one page.
 
     bench/bridge_throughput.py BUILD_DIR [ROUNDS]
 """
@@ -17,6 +17,12 @@ import harness  # noqa: E402
 
 
 def main():
+    # Round trips cross three processes; left free, the scheduler moves them
+    # between cores and the rates wander by a third from run to run. Two cores
+    # for the whole tree keep both kinds of round trip on the same footing.
+    cpus = sorted(os.sched_getaffinity(0))
+    if len(cpus) > 2:
+        os.sched_setaffinity(0, cpus[-2:])
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     harness.MORVIK = os.path.join(build, "tests", "e2e", "morvik_e2e")

@@ -94,23 +94,20 @@
                 );
         } else {
             // The JSON text of { cmd, callback, error, options, payload,
-            // __CORVA_INVOKE_KEY__ }, member by member, so that the replacer and
-            // whatever it calls never see the key.
-            const members = [
-                ['cmd', cmd],
-                ['callback', callback],
-                ['error', error],
-                ['options', {...options, customProtocolIpcBlocked: customProtocolIpcFailed}],
-                ['payload', payload],
-            ];
-            let text = '{';
-            for (let i = 0; i < members.length; i++) {
-                const value = apply(stringify, null, [members[i][1], toIpcValue]);
-                if (value !== undefined) {
-                    text += `${apply(stringify, null, [members[i][0]])}:${value},`;
-                }
-            }
-            text += `"__CORVA_INVOKE_KEY__":${apply(stringify, null, [invokeKey])}}`;
+            // __CORVA_INVOKE_KEY__ }: the key is written in after the replacer
+            // has run, so that neither it nor whatever it calls ever sees it.
+            const body = apply(stringify, null, [
+                {
+                    cmd,
+                    callback,
+                    error,
+                    options: {...options, customProtocolIpcBlocked: customProtocolIpcFailed},
+                    payload,
+                },
+                toIpcValue,
+            ]);
+            const key = `"__CORVA_INVOKE_KEY__":${apply(stringify, null, [invokeKey])}}`;
+            const text = body === '{}' ? `{${key}` : `${body.slice(0, -1)},${key}`;
             window.ipc.postMessage(text);
         }
     };
