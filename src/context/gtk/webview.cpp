@@ -65,14 +65,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
-WebContextRecord& web_context_for(Runtime& runtime,
-                                  const std::optional<std::filesystem::path>& folder) {
-    std::lock_guard guard(runtime.contexts_lock);
-    std::optional<std::string> key;
-    if (folder) key = folder->string();
-    if (auto it = runtime.contexts.find(key); it != runtime.contexts.end()) return it->second;
-
-    bool first = runtime.contexts.empty();
+GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
+                                             const std::optional<std::filesystem::path>& folder,
+                                             bool first) {
     GObjectPtr<WebKitWebContext> context;
     if (folder) {
         const std::string dir = folder->string();
@@ -92,9 +87,31 @@ WebContextRecord& web_context_for(Runtime& runtime,
         g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
                          &runtime);
     }
-    auto [it, inserted] =
-        runtime.contexts.emplace(key, WebContextRecord{std::move(context), {}, {}});
-    return it->second;
+    return context;
+}
+
+// The shared context of a data folder, made on first use, with the web view
+// added to its users and the bridge schemes registered once. All of it
+// happens under the store's lock.
+WebKitWebContext* shared_web_context(Runtime& runtime,
+                                     const std::optional<std::filesystem::path>& folder,
+                                     const std::string& webview_label, const std::string& origin) {
+    std::lock_guard guard(runtime.contexts_lock);
+    std::optional<std::string> key;
+    if (folder) key = folder->string();
+    auto it = runtime.contexts.find(key);
+    if (it == runtime.contexts.end()) {
+        const bool first = runtime.contexts.empty();
+        it = runtime.contexts
+                 .emplace(key, WebContextRecord{new_web_context(runtime, folder, first), {}, {}})
+                 .first;
+    }
+    auto& record = it->second;
+    record.webviews.insert(webview_label);
+    for (const char* scheme : {"corva", "ipc"})
+        if (record.schemes.insert(scheme).second)
+            register_bridge_scheme(runtime, record.context.get(), scheme, origin);
+    return record.context.get();
 }
 
 // ---------------------------------------------------------------------------
@@ -387,26 +404,19 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     // D. Creation.
+    // An incognito web view gets a context of its own, which the web view
+    // keeps alive; every other one shares the context of its data folder.
     WebKitWebContext* context = nullptr;
     GObjectPtr<WebKitWebContext> ephemeral;
-    bool automation = false;
     if (entry.incognito) {
         ephemeral.reset(webkit_web_context_new_ephemeral());
         context = ephemeral.get();
-    } else {
-        auto& record = web_context_for(runtime, folder);
-        record.webviews.insert(entry.label);
-        context = record.context.get();
-        for (const char* scheme : {"corva", "ipc"}) {
-            if (!record.schemes.insert(scheme).second) continue;
-            register_bridge_scheme(runtime, context, scheme, origin);
-        }
-    }
-    if (ephemeral) {
         for (const char* scheme : {"corva", "ipc"})
             register_bridge_scheme(runtime, context, scheme, origin);
+    } else {
+        context = shared_web_context(runtime, folder, entry.label, origin);
     }
-    automation = webkit_web_context_is_automation_allowed(context);
+    const bool automation = webkit_web_context_is_automation_allowed(context);
     if (entry.proxy_url) {
         auto* proxy = webkit_network_proxy_settings_new(entry.proxy_url->href().c_str(), nullptr);
         webkit_website_data_manager_set_network_proxy_settings(
