@@ -6,8 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "app/gtk/shell.hpp"
 #include "context/identity.hpp"
+#include "shell/shell.hpp"
 
 int main() {
     using namespace morvik;
@@ -19,7 +19,7 @@ int main() {
     });
     owner.detach();
     taken.get_future().wait();
-    return gtk::run_program([](context::AssetSet assets) {
+    return shell::run_program([](context::AssetSet assets) {
         return context::build_context_with("http://127.0.0.1:9/", context::product_version,
                                            std::move(assets));
     });

@@ -1,12 +1,12 @@
-#include "context/gtk/window.hpp"
+#include "shell/window.hpp"
 
 #include <gtk/gtk.h>
 
 #include "common/panic.hpp"
-#include "context/gtk/webview.hpp"
 #include "context/window_label.hpp"
+#include "shell/webview.hpp"
 
-namespace morvik::gtk {
+namespace morvik::shell {
 namespace {
 
 // What a window's GTK signals need: the runtime and the window's label.
@@ -167,4 +167,4 @@ std::optional<std::string> create_window(Runtime& runtime, const context::Window
     return std::nullopt;
 }
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

@@ -1,10 +1,10 @@
-#include "bridge/gtk/task_runner.hpp"
+#include "shell/task_runner.hpp"
 
 #include <memory>
 
 #include "common/panic.hpp"
 
-namespace morvik::gtk {
+namespace morvik::shell {
 namespace {
 
 void run_task(gpointer data, gpointer) {
@@ -26,4 +26,4 @@ void ThreadPoolTaskRunner::spawn(std::function<void()> task) {
     g_thread_pool_push(pool_, owned.release(), nullptr);
 }
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

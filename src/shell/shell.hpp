@@ -7,7 +7,7 @@
 #include "app/startup.hpp"
 #include "context/app_context.hpp"
 
-namespace morvik::gtk {
+namespace morvik::shell {
 
 // The window shell's run: initialises GTK, builds the application, creates
 // the configured windows when the loop is ready and runs the loop until the
@@ -18,4 +18,4 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
 // sequence and this shell. Returns only if the shell's run returns.
 int run_program(const app::ContextBuilder& build);
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

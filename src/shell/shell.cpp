@@ -1,4 +1,4 @@
-#include "app/gtk/shell.hpp"
+#include "shell/shell.hpp"
 
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/gtk/runtime.hpp"
-#include "bridge/gtk/task_runner.hpp"
 #include "bridge/message_carrier.hpp"
 #include "common/panic.hpp"
 #include "context/addresses.hpp"
-#include "context/gtk/window.hpp"
+#include "shell/runtime.hpp"
+#include "shell/task_runner.hpp"
+#include "shell/window.hpp"
 
-namespace morvik::gtk {
+namespace morvik::shell {
 namespace {
 
 // Main thread: the thread that entered main, where GLib's default context lives.
@@ -32,44 +32,6 @@ void create_configured_windows(Runtime& runtime) {
 }
 
 }  // namespace
-
-Runtime::Runtime(app::Builder b, context::AppContext context)
-    : builder(std::move(b)), app(std::move(context)) {}
-
-WebviewRecord* Runtime::find_webview(std::string_view label) {
-    std::lock_guard guard(webviews_lock);
-    auto it = webviews.find(label);
-    return it == webviews.end() || !it->second->view ? nullptr : it->second.get();
-}
-
-std::string Runtime::window_label_of(std::string_view webview_label) {
-    std::string window;
-    {
-        std::lock_guard guard(webviews_lock);
-        auto it = webviews.find(webview_label);
-        if (it == webviews.end()) return {};
-        window = it->second->window_label;
-    }
-    std::lock_guard guard(windows_lock);
-    auto it = windows.find(window);
-    if (it == windows.end()) return window;
-    std::lock_guard window_guard(it->second->lock);
-    return it->second->label;
-}
-
-void Runtime::evaluate(std::string webview_label, std::string script) {
-    auto run = [this, label = std::move(webview_label), script = std::move(script)] {
-        if (auto* record = find_webview(label))
-            webkit_web_view_evaluate_javascript(record->view, script.data(),
-                                                static_cast<gssize>(script.size()), nullptr,
-                                                nullptr, nullptr, nullptr, nullptr);
-    };
-    // Replies made on the GUI thread run at once; others wait for the loop.
-    if (g_main_context_is_owner(g_main_context_default()))
-        run();
-    else
-        loop.post(std::move(run));
-}
 
 std::optional<std::string> run_shell(app::Builder builder, context::AppContext context) {
     if (!on_main_thread()) return "the event loop can only be created on the main thread";
@@ -135,4 +97,4 @@ int run_program(const app::ContextBuilder& build) {
     return 0;
 }
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

@@ -4,7 +4,7 @@
 
 #include "bridge/families.hpp"
 
-namespace morvik::gtk {
+namespace morvik::shell {
 
 // Commands that run as tasks go to a bounded pool of GLib worker threads;
 // their replies find their way back to the GUI thread through the carriers.
@@ -21,4 +21,4 @@ class ThreadPoolTaskRunner final : public bridge::TaskRunner {
     GThreadPool* pool_ = nullptr;
 };
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

@@ -1,4 +1,4 @@
-#include "app/gtk/event_loop.hpp"
+#include "shell/event_loop.hpp"
 
 #include <gtk/gtk.h>
 
@@ -7,7 +7,7 @@
 
 #include "common/panic.hpp"
 
-namespace morvik::gtk {
+namespace morvik::shell {
 
 void EventLoop::post(Task task) {
     {
@@ -15,6 +15,13 @@ void EventLoop::post(Task task) {
         queue_.push_back(std::move(task));
     }
     g_main_context_wakeup(g_main_context_default());
+}
+
+void EventLoop::run_on_gui_thread(Task task) {
+    if (g_main_context_is_owner(g_main_context_default()))
+        task();
+    else
+        post(std::move(task));
 }
 
 void EventLoop::drain() {
@@ -45,4 +52,4 @@ void EventLoop::run(const Task& on_ready) {
     std::exit(*exit_code_);
 }
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

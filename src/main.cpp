@@ -1,7 +1,7 @@
 // Morvik: the Morvik web dashboard in a desktop window.
 
-#include "app/gtk/shell.hpp"
 #include "context/identity.hpp"
+#include "shell/shell.hpp"
 
 #ifndef MORVIK_DASHBOARD_URL
 #error "MORVIK_DASHBOARD_URL must name the dashboard address"
@@ -9,7 +9,7 @@
 
 int main() {
     using namespace morvik;
-    return gtk::run_program([](context::AssetSet assets) {
+    return shell::run_program([](context::AssetSet assets) {
         return context::build_context_with(MORVIK_DASHBOARD_URL, context::product_version,
                                            std::move(assets));
     });

@@ -1,4 +1,4 @@
-#include "bridge/gtk/schemes.hpp"
+#include "shell/uri_schemes.hpp"
 
 #include <libsoup/soup.h>
 
@@ -6,12 +6,11 @@
 #include <memory>
 
 #include "bridge/app_scheme.hpp"
-#include "bridge/message_carrier.hpp"
 #include "bridge/scheme_carrier.hpp"
 #include "common/panic.hpp"
-#include "context/gtk/webview.hpp"
+#include "shell/webview_ref.hpp"
 
-namespace morvik::gtk {
+namespace morvik::shell {
 namespace {
 
 // A page may send large bodies, but not unbounded ones.
@@ -21,17 +20,6 @@ struct SchemeHandler {
     Runtime* runtime;
     std::string window_origin;
 };
-
-// Finishing must happen on the GUI thread, exactly once; the shared handle
-// keeps the request alive until then.
-using RequestHandle = std::shared_ptr<GObjectPtr<WebKitURISchemeRequest>>;
-
-void on_gui_thread(Runtime& runtime, std::function<void()> work) {
-    if (g_main_context_is_owner(g_main_context_default()))
-        work();
-    else
-        runtime.loop.post(std::move(work));
-}
 
 void finish_with(WebKitURISchemeRequest* request, bridge::SchemeResponse response) {
     auto body = std::make_unique<std::string>(std::move(response.body));
@@ -114,13 +102,13 @@ void on_ipc_request(WebKitURISchemeRequest* raw_request, gpointer data) {
             *runtime.intake, std::move(parts),
             caller_of(runtime, webkit_uri_scheme_request_get_web_view(raw_request)),
             [&runtime, request](bridge::SchemeResponse response) {
-                on_gui_thread(runtime, [request, response = std::move(response)]() mutable {
+                runtime.loop.run_on_gui_thread([request, response = std::move(response)]() mutable {
                     GObjectPtr<WebKitURISchemeRequest> owned(request->release());
                     if (owned) finish_with(owned.get(), std::move(response));
                 });
             },
             [&runtime, request] {
-                on_gui_thread(runtime, [request] {
+                runtime.loop.run_on_gui_thread([request] {
                     GObjectPtr<WebKitURISchemeRequest> owned(request->release());
                     if (owned) finish_dropped(owned.get());
                 });
@@ -154,24 +142,4 @@ void register_bridge_scheme(Runtime& runtime, WebKitWebContext* context, const c
         webkit_web_context_get_security_manager(context), scheme);
 }
 
-void handle_script_message(Runtime& runtime, const std::string& webview_label, JSCValue* value) {
-    auto* record = runtime.find_webview(webview_label);
-    if (!record) return;  // the web view is gone: the message is dropped
-    GCharPtr text(jsc_value_to_string(value));
-    const char* address = webkit_web_view_get_uri(record->view);
-    std::optional<Url> page_url;
-    if (address)
-        if (auto parsed = Url::parse(address)) page_url = std::move(*parsed);
-    bridge::handle_message(
-        *runtime.intake, text ? std::string_view(text.get()) : std::string_view(),
-        std::move(page_url),
-        bridge::Caller{
-            webview_label,
-            [&runtime, webview_label] { return runtime.window_label_of(webview_label); }},
-        [&runtime, webview_label](std::string script) {
-            runtime.evaluate(webview_label, std::move(script));
-        },
-        bridge::pending_channel_data());
-}
-
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

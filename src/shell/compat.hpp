@@ -4,7 +4,7 @@
 
 // Differences between WebKitGTK versions live here.
 
-namespace morvik::gtk {
+namespace morvik::shell {
 
 // Pages get WebKit's own scroll bars, not the GTK theme's. Deprecated, and a
 // no-op, since WebKitGTK 2.46; kept so that older versions behave alike.
@@ -15,4 +15,4 @@ inline void use_webkit_scrollbars(WebKitWebContext* context) {
 #pragma GCC diagnostic pop
 }
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

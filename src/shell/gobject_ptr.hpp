@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace morvik::gtk {
+namespace morvik::shell {
 
 // Owning, move-only handle for one GObject reference. Takes ownership of what
 // it is given; borrow with retain() to add a reference of its own.
@@ -66,4 +66,4 @@ T* attach_to(gpointer object, const char* key, std::unique_ptr<T> state) {
     return raw;
 }
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

@@ -11,14 +11,14 @@
 
 #include "app/builder.hpp"
 #include "app/environment.hpp"
-#include "app/gtk/event_loop.hpp"
 #include "bridge/event_listeners.hpp"
 #include "bridge/families.hpp"
 #include "bridge/intake.hpp"
-#include "common/gtk/gobject_ptr.hpp"
 #include "context/app_context.hpp"
+#include "shell/event_loop.hpp"
+#include "shell/gobject_ptr.hpp"
 
-namespace morvik::gtk {
+namespace morvik::shell {
 
 // Where a file drag over a web view stands; file drops are kept from the page.
 struct DragState {
@@ -82,4 +82,4 @@ struct Runtime {
     void evaluate(std::string webview_label, std::string script);
 };
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-namespace morvik::gtk {
+namespace morvik::shell {
 
 // The shell's event loop over the default GLib main context. Other threads
 // post work to it; the main thread runs that work between GTK iterations.
@@ -15,6 +15,10 @@ class EventLoop {
 
     // Any thread. Wakes the loop; the task runs soon on the main thread.
     void post(Task task);
+
+    // Any thread. On the main thread, inside the loop, the task runs at once;
+    // from any other thread it is posted.
+    void run_on_gui_thread(Task task);
 
     // Main thread only. Takes the default main context (status 1 without a
     // word when another thread owns it), runs `on_ready` on the first cycle,
@@ -33,4 +37,4 @@ class EventLoop {
     std::optional<int> exit_code_;
 };
 
-}  // namespace morvik::gtk
+}  // namespace morvik::shell

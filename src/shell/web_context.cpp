@@ -1,0 +1,111 @@
+#include "shell/web_context.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "context/data_folder.hpp"
+#include "shell/compat.hpp"
+#include "shell/uri_schemes.hpp"
+
+namespace morvik::shell {
+namespace {
+
+std::string io_error_text(int code) {
+    return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
+
+const char* home_folder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry ? entry->pw_dir : nullptr;
+}
+
+bool automation_requested() {
+    const char* value = std::getenv("CORVA_WEBVIEW_AUTOMATION");
+    return value && std::strcmp(value, "true") == 0;
+}
+
+// WebDriver asks for a browsing context: hand it the main web view, so that a
+// session drives the real window.
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+    auto* runtime = static_cast<Runtime*>(data);
+    std::lock_guard guard(runtime->webviews_lock);
+    for (auto& [label, record] : runtime->webviews)
+        if (record->view) return record->view;
+    return nullptr;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "Morvik");
+    webkit_application_info_set_version(info, 1, 0, 1);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+}
+
+GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
+                                             const std::optional<std::filesystem::path>& folder,
+                                             bool first) {
+    GObjectPtr<WebKitWebContext> context;
+    if (folder) {
+        const std::string dir = folder->string();
+        GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+            "base-data-directory", dir.c_str(), "base-cache-directory", dir.c_str(), nullptr));
+        context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+        const std::string cookies = (*folder / "cookies").string();
+        webkit_cookie_manager_set_persistent_storage(
+            webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
+            WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+    } else {
+        context.reset(webkit_web_context_new());
+    }
+    use_webkit_scrollbars(context.get());
+    if (first && automation_requested()) {
+        webkit_web_context_set_automation_allowed(context.get(), TRUE);
+        g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                         &runtime);
+    }
+    return context;
+}
+
+}  // namespace
+
+Expected<std::optional<std::filesystem::path>> prepare_data_folder(
+    const context::WindowConfig& entry, const context::Config& config) {
+    auto folder = context::choose_data_folder(entry.data_directory, config.identity.identifier,
+                                              std::getenv("XDG_DATA_HOME"), home_folder());
+    if (folder) {
+        std::error_code error;
+        std::filesystem::create_directories(*folder, error);
+        if (error) return Unexpected{io_error_text(error.value())};
+    }
+    return folder;
+}
+
+WebKitWebContext* shared_web_context(Runtime& runtime,
+                                     const std::optional<std::filesystem::path>& folder,
+                                     const std::string& webview_label, const std::string& origin) {
+    std::lock_guard guard(runtime.contexts_lock);
+    std::optional<std::string> key;
+    if (folder) key = folder->string();
+    auto it = runtime.contexts.find(key);
+    if (it == runtime.contexts.end()) {
+        const bool first = runtime.contexts.empty();
+        it = runtime.contexts
+                 .emplace(key, WebContextRecord{new_web_context(runtime, folder, first), {}, {}})
+                 .first;
+    }
+    auto& record = it->second;
+    record.webviews.insert(webview_label);
+    for (const char* scheme : {"corva", "ipc"})
+        if (record.schemes.insert(scheme).second)
+            register_bridge_scheme(runtime, record.context.get(), scheme, origin);
+    return record.context.get();
+}
+
+}  // namespace morvik::shell

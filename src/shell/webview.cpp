@@ -1,0 +1,185 @@
+#include "shell/webview.hpp"
+
+#include "bridge/app_scheme.hpp"
+#include "bridge/page_scripts.hpp"
+#include "common/panic.hpp"
+#include "context/addresses.hpp"
+#include "context/window_label.hpp"
+#include "shell/file_drop.hpp"
+#include "shell/pointer_input.hpp"
+#include "shell/script_messages.hpp"
+#include "shell/uri_schemes.hpp"
+#include "shell/web_context.hpp"
+#include "shell/webview_ref.hpp"
+
+namespace morvik::shell {
+namespace {
+
+// window.close(): only the web view goes; the window stays, empty.
+gboolean on_close(WebKitWebView* view, gpointer) {
+    gtk_widget_destroy(GTK_WIDGET(view));
+    return FALSE;
+}
+
+void on_webview_destroy(GtkWidget*, gpointer data) {
+    auto* ref = static_cast<WebviewRef*>(data);
+    std::lock_guard guard(ref->runtime->webviews_lock);
+    auto& webviews = ref->runtime->webviews;
+    if (auto it = webviews.find(ref->label); it != webviews.end()) webviews.erase(it);
+}
+
+// A crashed web process would leave a blank window: load the page again.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+}
+
+// Every main-frame navigation is allowed: no family refuses one. Other
+// decisions keep WebKit's own handling.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    webkit_policy_decision_use(decision);
+    return TRUE;
+}
+
+// Page-load events go to the built-in families, none of which acts on them.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer) {}
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* ref = static_cast<WebviewRef*>(data);
+    exit_on_panic([&] {
+        handle_script_message(*ref->runtime, ref->label,
+                              webkit_javascript_result_get_js_value(result));
+    });
+}
+
+void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* content,
+                             WebviewRef* ref, bool drag_drop) {
+    g_signal_connect(view, "close", G_CALLBACK(on_close), ref);
+    g_signal_connect(view, "destroy", G_CALLBACK(on_webview_destroy), ref);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), ref);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), ref);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), ref);
+    g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message), ref);
+    if (drag_drop) connect_file_drops(view, ref);
+    connect_pointer_input(view, ref);
+}
+
+void apply_settings(WebKitWebView* view, const context::WindowConfig& entry) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_webgl(settings, TRUE);
+    webkit_settings_set_enable_webaudio(settings, TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_enable_page_cache(settings, TRUE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, entry.devtools.value_or(false));
+    webkit_settings_set_enable_javascript(settings, !entry.javascript_disabled);
+    if (entry.user_agent) webkit_settings_set_user_agent(settings, entry.user_agent->c_str());
+    if (auto* input = webkit_web_view_get_input_method_context(view))
+        webkit_input_method_context_set_enable_preedit(input, FALSE);
+
+    if (entry.transparent) {
+        GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    } else if (entry.background_color) {
+        const auto& c = *entry.background_color;
+        GdkRGBA color{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+        webkit_web_view_set_background_color(view, &color);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
+                                          const context::WindowConfig& entry) {
+    const auto& config = runtime.app.config;
+    // Work out the page's address, its scripts and its data folder before
+    // anything is created, so that a refusal leaves nothing behind.
+    if (runtime.find_webview(entry.label)) return context::webview_exists_message(entry.label);
+    const Url own = context::application_url(config);
+    auto address = context::page_address(entry.url, own);
+    if (!address) return address.error();
+    auto first_address = Url::parse(*address);
+    std::string origin = first_address ? bridge::window_origin(*first_address) : "null";
+
+    auto scripts = bridge::page_scripts(bridge::PageScriptSettings{
+        .invoke_key = runtime.builder.invoke_key,
+        .window_label = window.label,
+        .webview_label = entry.label,
+        .pattern = "brownfield",
+        .freeze_prototype = config.app.freeze_prototype,
+        .zoom_hotkeys = entry.zoom_hotkeys_enabled,
+    });
+
+    auto folder = prepare_data_folder(entry, config);
+    if (!folder) return folder.error();
+
+    // Create the web view in its web context, with its settings, scripts and
+    // signals, register it and start loading the page.
+
+    // An incognito web view gets a context of its own, which the web view
+    // keeps alive; every other one shares the context of its data folder.
+    WebKitWebContext* context = nullptr;
+    GObjectPtr<WebKitWebContext> ephemeral;
+    if (entry.incognito) {
+        ephemeral.reset(webkit_web_context_new_ephemeral());
+        context = ephemeral.get();
+        for (const char* scheme : {"corva", "ipc"})
+            register_bridge_scheme(runtime, context, scheme, origin);
+    } else {
+        context = shared_web_context(runtime, *folder, entry.label, origin);
+    }
+    const bool automation = webkit_web_context_is_automation_allowed(context);
+    if (entry.proxy_url) {
+        auto* proxy = webkit_network_proxy_settings_new(entry.proxy_url->href().c_str(), nullptr);
+        webkit_website_data_manager_set_network_proxy_settings(
+            webkit_web_context_get_website_data_manager(context), WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+            proxy);
+        webkit_network_proxy_settings_free(proxy);
+    }
+
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    GObjectPtr<WebKitWebsitePolicies> policies(
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
+        "is-controlled-by-automation", automation, "website-policies", policies.get(), nullptr));
+    apply_settings(view, entry);
+
+    for (const auto& script : scripts) {
+        auto* user_script =
+            webkit_user_script_new(script.source.c_str(),
+                                   script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                         : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), user_script);
+        webkit_user_script_unref(user_script);
+    }
+    webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
+
+    auto* ref = attach_to(view, "morvik-webview-ref",
+                          std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
+    connect_webview_signals(view, content.get(), ref, entry.drag_drop_enabled);
+
+    auto record = std::make_unique<WebviewRecord>();
+    record->label = entry.label;
+    record->window_label = window.label;
+    record->view = view;
+    record->window_origin = origin;
+    set_webview_label(view, entry.label);
+    {
+        std::lock_guard guard(runtime.webviews_lock);
+        runtime.webviews.emplace(entry.label, std::move(record));
+    }
+
+    gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
+    webkit_web_view_load_uri(view, address->c_str());
+    gtk_widget_show(GTK_WIDGET(view));
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+
+    connect_resize_edges(view);
+    return std::nullopt;
+}
+
+}  // namespace morvik::shell
