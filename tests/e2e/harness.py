@@ -15,6 +15,7 @@ import queue
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import tempfile
 import threading
@@ -25,7 +26,12 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
 MORVIK = os.environ.get("MORVIK_E2E_BINARY", "")
+MORVIK_HTTPS = os.environ.get("MORVIK_E2E_HTTPS_BINARY", "")
 PORT = int(os.environ.get("MORVIK_E2E_PORT", "47613"))
+# The https variant's dashboard is on its own port, so both can run at once.
+TLS_PORT = PORT + 100
+# Where GnuTLS, and so WebKit's network process, reads the trusted roots.
+SYSTEM_TRUST_STORE = "/etc/ssl/certs/ca-certificates.crt"
 ARTIFACTS = os.environ.get("MORVIK_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "morvik-e2e"))
 
 
@@ -72,6 +78,28 @@ def pss_kib(pids):
             pass
     return total
 
+
+
+def make_certificate(folder, name="dashboard"):
+    """A self-signed certificate for 127.0.0.1, made for this run. Returns the
+    paths of the certificate and its key."""
+    cert, key = os.path.join(folder, f"{name}.pem"), os.path.join(folder, f"{name}.key")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                    "-addext", "basicConstraints=critical,CA:TRUE",
+                    "-keyout", key, "-out", cert], check=True, capture_output=True)
+    return cert, key
+
+
+def trusting_only(certificate, argv):
+    """argv run in a mount namespace of its own whose system trust store holds
+    `certificate` and nothing else. The program is the shipped one; only what
+    this one process tree trusts is changed. The process keeps argv's pid."""
+    unshare = ["unshare", "--mount"] if os.geteuid() == 0 else \
+        ["unshare", "--user", "--map-root-user", "--mount"]
+    return [*unshare, "sh", "-c", 'mount --bind "$1" "$2" && shift 2 && exec "$@"', "sh",
+            certificate, SYSTEM_TRUST_STORE, *argv]
 
 
 class Display:
@@ -156,7 +184,9 @@ class Dashboard:
     """The test dashboard: serves the scenario page at "/" and any file of
     pages/ by name, sets and echoes cookies, and collects the page's reports."""
 
-    def __init__(self, scenario="basic"):
+    def __init__(self, scenario="basic", certificate=None):
+        """With `certificate` (the paths of a certificate and its key) it serves
+        https on TLS_PORT, else http on PORT."""
         self.scenario = scenario
         self.reports = queue.Queue()
         self.requests = []
@@ -213,7 +243,13 @@ class Dashboard:
                 self._send(404)
 
         http.server.ThreadingHTTPServer.allow_reuse_address = True
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        port = TLS_PORT if certificate else PORT
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        if certificate:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*certificate)
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        self.url = f"{'https' if certificate else 'http'}://127.0.0.1:{port}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
@@ -244,7 +280,10 @@ class Dashboard:
 class Morvik:
     """One Morvik process with its own data and home folders."""
 
-    def __init__(self, display_env, data_home=None, extra_env=None, args=()):
+    def __init__(self, display_env, data_home=None, extra_env=None, args=(), binary=None,
+                 trust=None):
+        """`binary` defaults to the http test build; `trust`, a certificate
+        file, becomes the only root the process trusts."""
         self.data_home = data_home or tempfile.mkdtemp(prefix="morvik-data-")
         env = dict(display_env)
         env["XDG_DATA_HOME"] = self.data_home
@@ -252,7 +291,10 @@ class Morvik:
         env.update(extra_env or {})
         self.stderr_path = tempfile.mktemp(prefix="morvik-stderr-")
         self._stderr = open(self.stderr_path, "wb")
-        self.proc = subprocess.Popen([MORVIK, *args], env=env, stdin=subprocess.DEVNULL,
+        argv = [binary or MORVIK, *args]
+        if trust:
+            argv = trusting_only(trust, argv)
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=self._stderr)
 
     @property
@@ -286,17 +328,30 @@ class E2ETest(unittest.TestCase):
 
     scenario = "basic"
     window_manager = True
+    # An https dashboard, loaded by the https build, which trusts only the
+    # certificate made for this test.
+    tls = False
 
     def setUp(self):
-        if not MORVIK or not os.path.exists(MORVIK):
-            self.skipTest("MORVIK_E2E_BINARY is not set")
+        binary = MORVIK_HTTPS if self.tls else MORVIK
+        if not binary or not os.path.exists(binary):
+            self.skipTest("the test build of Morvik is not given")
+        self.binary = binary
+        self.certificate = None
+        if self.tls:
+            folder = tempfile.mkdtemp(prefix="morvik-tls-")
+            self.addCleanup(shutil.rmtree, folder, True)
+            self.certificate = make_certificate(folder)
         self.display = Display(self.window_manager)
         self.addCleanup(self.display.close)
-        self.dashboard = Dashboard(self.scenario)
+        self.dashboard = Dashboard(self.scenario, self.certificate)
         self.addCleanup(self.dashboard.close)
         self.processes = []
 
     def launch(self, **kw):
+        if self.tls:
+            kw.setdefault("binary", self.binary)
+            kw.setdefault("trust", self.certificate[0])
         app = Morvik(self.display.env, **kw)
         self.processes.append(app)
         self.addCleanup(app.kill)

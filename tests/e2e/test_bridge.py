@@ -1,5 +1,7 @@
 """The page bridge in the real web view, seen from the test dashboard: a
-remote page whose every built-in command is refused."""
+remote page whose every built-in command is refused. The dashboard is served
+over https, as the real one is, so the secure schemes, mixed-content rules and
+CORS answers are the ones an https page meets."""
 
 import os
 import time
@@ -11,6 +13,7 @@ ACL = "Command {} not allowed by ACL"
 
 class Bridge(E2ETest):
     scenario = "bridge"
+    tls = True
 
     def check_refusals(self, results):
         self.assertEqual(results["title"], {"error": ACL.format("plugin:window|title")})
@@ -40,6 +43,7 @@ class Bridge(E2ETest):
 
 class MessageCarrier(E2ETest):
     scenario = "bridge_csp"
+    tls = True
 
     def test_when_the_page_blocks_ipc_fetches_calls_go_by_message(self):
         app = self.launch()
@@ -54,6 +58,7 @@ class MessageCarrier(E2ETest):
 
 class Hostile(E2ETest):
     scenario = "hostile"
+    tls = True
 
     def test_raw_requests_get_the_system_answers_and_wrong_keys_are_dropped(self):
         app = self.launch()
@@ -87,6 +92,7 @@ class Hostile(E2ETest):
 
 class KeyThief(E2ETest):
     scenario = "key_thief"
+    tls = True
 
     def test_page_code_cannot_learn_the_invoke_key_to_send_a_blob_body(self):
         # With the key, a Blob body would make WebKit's body reader crash the
@@ -102,6 +108,7 @@ class KeyThief(E2ETest):
 
 class Flood(E2ETest):
     scenario = "flood"
+    tls = True
 
     def test_bursts_big_bodies_and_deep_json_end_in_the_system_answers(self):
         app = self.launch()
