@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
+#include "common/panic.hpp"
 #include "context/data_folder.hpp"
 #include "shell/compat.hpp"
 #include "shell/uri_schemes.hpp"
@@ -39,13 +41,20 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
     return nullptr;
 }
 
+// The driver reports this name and version as the session's browserName and
+// browserVersion: the package's own, so that they follow a version bump.
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-    auto* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "Morvik");
-    webkit_application_info_set_version(info, 1, 0, 1);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+    exit_on_panic([&] {
+        const auto& package = static_cast<Runtime*>(data)->app.package;
+        std::unique_ptr<WebKitApplicationInfo, decltype(&webkit_application_info_unref)> info(
+            webkit_application_info_new(), &webkit_application_info_unref);
+        webkit_application_info_set_name(info.get(), package.name.c_str());
+        webkit_application_info_set_version(info.get(), package.version.major,
+                                            package.version.minor, package.version.patch);
+        webkit_automation_session_set_application_info(session, info.get());
+        g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view),
+                         data);
+    });
 }
 
 GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
