@@ -144,6 +144,15 @@ class Selenium(E2ETest):
                 self.assertEqual(driver.execute_async_script(BRIDGE_CALL, command),
                                  {"error": ACL.format(command)})
 
+        # Automation changes none of the window's fixed behaviour: window.open
+        # opens nothing, and the window's title does not follow the page's.
+        self.assertIs(driver.execute_script("return window.open('/plain.html', '_blank')"), None)
+        self.assertEqual(len(driver.window_handles), 1)
+        driver.execute_script("document.title = 'Renamed by the page'")
+        self.assertEqual(driver.title, "Renamed by the page")
+        self.assertEqual(len(self.display.windows("Morvik")), 1)
+        self.assertEqual(self.display.windows("Renamed by the page"), [])
+
         self.assertEqual(driver.get_window_size(), {"width": 1200, "height": 800})
 
         shot = self.artifact("selenium-form.png")
