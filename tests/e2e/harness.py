@@ -126,7 +126,7 @@ class Display:
         if window_manager:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: self._run(["wmctrl", "-m"]).returncode == 0, what="openbox")
+            wait_for(lambda: self._run(["wmctrl", "-m"]).returncode == 0, timeout=60, what="openbox")
 
     def _run(self, argv, **kw):
         return subprocess.run(argv, env=self.env, capture_output=True, text=True, **kw)
