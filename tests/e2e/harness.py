@@ -10,6 +10,7 @@ scenario; the page reports what it sees by POSTing JSON to /report.
 import http.cookies
 import http.server
 import json
+import mimetypes
 import os
 import queue
 import shutil
@@ -25,6 +26,7 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
+DEMO = os.path.join(HERE, "..", "..", "demo", "dashboard")
 MORVIK = os.environ.get("MORVIK_E2E_BINARY", "")
 MORVIK_HTTPS = os.environ.get("MORVIK_E2E_HTTPS_BINARY", "")
 PORT = int(os.environ.get("MORVIK_E2E_PORT", "47613"))
@@ -184,9 +186,9 @@ class Dashboard:
     """The test dashboard: serves the scenario page at "/" and any file of
     pages/ by name, sets and echoes cookies, and collects the page's reports."""
 
-    def __init__(self, scenario="basic", certificate=None):
+    def __init__(self, scenario="basic", certificate=None, port=None):
         """With `certificate` (the paths of a certificate and its key) it serves
-        https on TLS_PORT, else http on PORT."""
+        https on TLS_PORT, else http on PORT; `port` chooses another."""
         self.scenario = scenario
         self.reports = queue.Queue()
         self.requests = []
@@ -214,14 +216,14 @@ class Dashboard:
                     return self._send(404)
                 name = dashboard.scenario if url.path == "/" else url.path.strip("/")
                 query = dict(urllib.parse.parse_qsl(url.query))
-                base = os.path.join(PAGES, os.path.basename(name))
-                page = base if os.path.isfile(base) else base + ".html"
-                if not os.path.isfile(page):
+                page = dashboard.file_for(os.path.basename(name))
+                if not page:
                     return self._send(404, b"no such page")
-                content_type = ("application/javascript" if page.endswith(".js")
-                                else "text/html; charset=utf-8")
+                content_type = mimetypes.guess_type(page)[0] or "application/octet-stream"
+                if content_type.startswith("text/"):
+                    content_type += "; charset=utf-8"
                 with open(page, "rb") as f:
-                    body = f.read()
+                    body = dashboard.transform(page, f.read())
                 body = body.replace(b"__COOKIE__", (self.headers.get("Cookie") or "").encode())
                 headers = []
                 if "csp" in query:
@@ -243,7 +245,7 @@ class Dashboard:
                 self._send(404)
 
         http.server.ThreadingHTTPServer.allow_reuse_address = True
-        port = TLS_PORT if certificate else PORT
+        port = port or (TLS_PORT if certificate else PORT)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
         if certificate:
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -252,6 +254,16 @@ class Dashboard:
         self.url = f"{'https' if certificate else 'http'}://127.0.0.1:{port}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
+
+    def file_for(self, name):
+        """The file that serves a page name: a file of pages/, with or without .html."""
+        for path in (os.path.join(PAGES, name), os.path.join(PAGES, name + ".html")):
+            if os.path.isfile(path):
+                return path
+        return None
+
+    def transform(self, path, body):
+        return body
 
     def report(self, kind=None, timeout=30.0):
         """The next report (of that kind, when given) the page sent."""
@@ -275,6 +287,26 @@ class Dashboard:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class DemoDashboard(Dashboard):
+    """The demo dashboard of demo/dashboard/, served as is but for a probe that
+    reports what its page shows once every call has settled."""
+
+    PROBE = b'<script src="/report.js"></script><script src="/demo_probe.js"></script>\n'
+
+    def __init__(self, port=PORT):
+        super().__init__("index.html", port=port)
+
+    def file_for(self, name):
+        path = os.path.join(DEMO, name)
+        return path if os.path.isfile(path) else super().file_for(name)
+
+    def transform(self, path, body):
+        if path == os.path.join(DEMO, "index.html"):
+            assert b"</body>" in body
+            return body.replace(b"</body>", self.PROBE + b"</body>")
+        return body
 
 
 class Morvik:
@@ -331,6 +363,8 @@ class E2ETest(unittest.TestCase):
     # An https dashboard, loaded by the https build, which trusts only the
     # certificate made for this test.
     tls = False
+    # A dashboard of another kind than the scenario's, such as DemoDashboard.
+    dashboard_class = None
 
     def setUp(self):
         binary = MORVIK_HTTPS if self.tls else MORVIK
@@ -344,7 +378,8 @@ class E2ETest(unittest.TestCase):
             self.certificate = make_certificate(folder)
         self.display = Display(self.window_manager)
         self.addCleanup(self.display.close)
-        self.dashboard = Dashboard(self.scenario, self.certificate)
+        self.dashboard = (self.dashboard_class() if self.dashboard_class
+                          else Dashboard(self.scenario, self.certificate))
         self.addCleanup(self.dashboard.close)
         self.processes = []
 
