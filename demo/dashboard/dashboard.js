@@ -108,7 +108,9 @@ function watchDrops() {
   // zone alone.
   zone.addEventListener('dragenter', (event) => {
     event.preventDefault();
-    carrying = event.dataTransfer.types.includes('Files') ? 'file' : 'text';
+    // WebKitGTK offers a dragged file as a URI list.
+    const types = event.dataTransfer.types;
+    carrying = types.includes('Files') || types.includes('text/uri-list') ? 'file' : 'text';
     show('over', carrying === 'file' ? 'A file is over the zone…' : 'Text is over the zone…');
   });
   zone.addEventListener('dragover', (event) => event.preventDefault());
@@ -125,16 +127,30 @@ function watchDrops() {
     const files = Array.from(event.dataTransfer.files, (file) => file.name);
     if (files.length > 0) {
       note(`A file reached the page: ${files.join(', ')}`, 'arrived');
-    } else {
+    } else if (event.dataTransfer.types.includes('text/plain')) {
       note(`Text dropped: “${event.dataTransfer.getData('text/plain')}”`, 'text');
+    } else {
+      note(`A link was dropped: ${event.dataTransfer.getData('text/uri-list')}`, 'text');
     }
     show('idle', 'Drop another file or some text.');
   });
 }
 
+// Morvik gives a page no new windows, even on a click, when a browser would
+// open one.
+function offerWindowOpen() {
+  document.getElementById('open-window').addEventListener('click', () => {
+    const opened = window.open('about:blank', '_blank');
+    document.getElementById('open-result').textContent =
+      opened === null ? 'window.open() gave null: no window' : 'window.open() gave a window';
+  });
+}
+
 document.getElementById('origin').textContent = location.origin;
+document.getElementById('page-title').textContent = document.title;
 document.getElementById('is-corva').textContent = `window.isCorva = ${window.isCorva === true}`;
 watchDragRefusals();
 callEverything();
 countVisits();
 watchDrops();
+offerWindowOpen();

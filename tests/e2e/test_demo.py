@@ -1,7 +1,11 @@
 """The demo dashboard (demo/dashboard/) in the real web view: what it shows
 must stay what Morvik does."""
 
-from harness import DemoDashboard, E2ETest
+import os
+import tempfile
+import time
+
+from harness import DRAG_SOURCE, DemoDashboard, E2ETest, start_drag, window_origin
 
 ACL = "Command {} not allowed by ACL"
 
@@ -16,9 +20,20 @@ EXPECTED_CALLS = [
 ]
 
 
-class Demo(E2ETest):
+class DemoTest(E2ETest):
     dashboard_class = DemoDashboard
 
+    def shown_until(self, predicate, timeout=15.0):
+        """The first report of the page that satisfies the predicate."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            shown = self.dashboard.report("demo", timeout=max(deadline - time.monotonic(), 0.1))
+            if predicate(shown):
+                return shown
+        raise AssertionError("the demo never showed the expected state")
+
+
+class Demo(DemoTest):
     def run_once(self, data_home=None):
         app = self.launch(data_home=data_home)
         shown = self.dashboard.report("demo")
@@ -45,3 +60,46 @@ class Demo(E2ETest):
         self.assertEqual((shown["cookieVisits"], shown["storageVisits"]), ("1", "1"))
         _, shown, _ = self.run_once(data_home=first.data_home)
         self.assertEqual((shown["cookieVisits"], shown["storageVisits"]), ("2", "2"))
+
+    def test_a_click_on_open_a_window_opens_none(self):
+        app = self.launch()
+        shown = self.dashboard.report("demo")
+        window = self.display.window_of(app.pid)
+        x, y = window_origin(self.display, window)
+        dx, dy = shown["at"]["openWindow"]
+        self.display.run("xdotool", "mousemove", str(x + dx), str(y + dy), "click", "1")
+        shown = self.shown_until(lambda s: "gave" in s["openResult"])
+        self.assertEqual(shown["openResult"], "window.open() gave null: no window")
+        self.assertEqual(self.display.windows(), [window])
+
+
+class DemoDrops(DemoTest):
+    def setUp(self):
+        super().setUp()
+        if not DRAG_SOURCE:
+            self.skipTest("MORVIK_DRAG_SOURCE is not set")
+        self.app = self.launch()
+        shown = self.dashboard.report("demo")
+        x, y = window_origin(self.display, self.display.window_of(self.app.pid))
+        dx, dy = shown["at"]["dropZone"]
+        self.zone = (x + dx, y + dy)
+
+    def test_a_dropped_file_is_shown_as_never_arriving(self):
+        path = tempfile.mktemp(prefix="morvik-demo-drop-", suffix=".txt")
+        with open(path, "w") as f:
+            f.write("a file")
+        self.addCleanup(lambda: os.path.exists(path) and os.remove(path))
+        release = start_drag(self, "file", path, self.zone)
+        self.shown_until(lambda s: s["dropZone"] == "over")
+        release()
+        shown = self.shown_until(lambda s: s["dropLog"])
+        self.assertEqual(shown["dropLog"], [
+            "A file came over the zone and went without a drop: the page never got it."])
+        self.assertTrue(self.app.running())
+
+    def test_dropped_text_is_shown(self):
+        release = start_drag(self, "text", "dropped <b>text</b>", self.zone)
+        self.shown_until(lambda s: s["dropZone"] == "over")
+        release()
+        shown = self.shown_until(lambda s: s["dropLog"])
+        self.assertEqual(shown["dropLog"], ["Text dropped: “dropped <b>text</b>”"])

@@ -1,14 +1,10 @@
 """File drops never reach the page; text drops do. A real GTK drag source is
 dragged onto the window with the pointer, as a user would."""
 
-import os
-import subprocess
 import tempfile
 import time
 
-from harness import E2ETest, wait_for
-
-DRAG_SOURCE = os.environ.get("MORVIK_DRAG_SOURCE", "")
+from harness import DRAG_SOURCE, E2ETest, start_drag, window_origin
 
 
 class Drops(E2ETest):
@@ -21,28 +17,11 @@ class Drops(E2ETest):
         self.app = self.launch()
         self.dashboard.report("loaded")
         self.window = self.display.window_of(self.app.pid)
-        out = self.display.run("xdotool", "getwindowgeometry", "--shell", str(self.window))
-        geometry = dict(line.split("=", 1) for line in out.split())
-        self.origin = int(geometry["X"]), int(geometry["Y"])
+        self.origin = window_origin(self.display, self.window)
 
     def drag(self, kind, payload, target):
-        source = subprocess.Popen([DRAG_SOURCE, kind, payload], env=self.display.env)
-        self.addCleanup(source.kill)
-        wait_for(lambda: self.display.run("xdotool", "search", "--onlyvisible", "--name",
-                                          "^drag source$").strip(), what="the drag source")
-        time.sleep(0.3)
-        x, y = self.origin[0] + target[0], self.origin[1] + target[1]
-        steps = [("mousemove", "80", "80"), ("mousedown", "1")]
-        for i in range(1, 21):
-            steps.append(("mousemove", str(80 + (x - 80) * i // 20), str(80 + (y - 80) * i // 20)))
-        for step in steps:
-            self.display.run("xdotool", *step)
-            time.sleep(0.03)
-        # A few moves over the target so that the page sees the drag.
-        for dx in (1, 2, 3, 2):
-            self.display.run("xdotool", "mousemove", str(x + dx), str(y))
-            time.sleep(0.1)
-        return lambda: self.display.run("xdotool", "mouseup", "1")
+        return start_drag(self, kind, payload,
+                          (self.origin[0] + target[0], self.origin[1] + target[1]))
 
     def latest(self, predicate, timeout=10.0):
         deadline = time.monotonic() + timeout
