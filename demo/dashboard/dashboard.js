@@ -130,7 +130,8 @@ function watchDrops() {
     } else if (event.dataTransfer.types.includes('text/plain')) {
       note(`Text dropped: “${event.dataTransfer.getData('text/plain')}”`, 'text');
     } else {
-      note(`A link was dropped: ${event.dataTransfer.getData('text/uri-list')}`, 'text');
+      const uris = event.dataTransfer.getData('text/uri-list');
+      note(uris ? `A link was dropped: ${uris}` : 'Something was dropped on the page.', 'arrived');
     }
     show('idle', 'Drop another file or some text.');
   });

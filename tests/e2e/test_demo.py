@@ -61,16 +61,28 @@ class Demo(DemoTest):
         _, shown, _ = self.run_once(data_home=first.data_home)
         self.assertEqual((shown["cookieVisits"], shown["storageVisits"]), ("2", "2"))
 
-    def test_a_click_on_open_a_window_opens_none(self):
+    def click(self, target):
+        """Clicks the centre of an element of the page; returns the window."""
         app = self.launch()
         shown = self.dashboard.report("demo")
         window = self.display.window_of(app.pid)
         x, y = window_origin(self.display, window)
-        dx, dy = shown["at"]["openWindow"]
+        dx, dy = shown["at"][target]
         self.display.run("xdotool", "mousemove", str(x + dx), str(y + dy), "click", "1")
+        return window
+
+    def test_a_click_on_open_a_window_opens_none(self):
+        window = self.click("openWindow")
         shown = self.shown_until(lambda s: "gave" in s["openResult"])
         self.assertEqual(shown["openResult"], "window.open() gave null: no window")
         self.assertEqual(self.display.windows(), [window])
+
+    def test_a_press_on_the_drag_handle_lists_the_refused_move(self):
+        self.click("handle")
+        shown = self.shown_until(lambda s: len(s["calls"]) > len(EXPECTED_CALLS))
+        key = "plugin:window|start_dragging"
+        self.assertEqual(shown["calls"][len(EXPECTED_CALLS):],
+                         [{"key": key, "state": "refused", "answer": ACL.format(key)}])
 
 
 class DemoDrops(DemoTest):

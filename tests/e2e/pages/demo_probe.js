@@ -21,7 +21,7 @@ window.addEventListener('load', () => {
     openResult: text('open-result'),
     dropLog: Array.from(document.querySelectorAll('#drop-log li'), (item) => item.textContent),
     dropZone: document.getElementById('drop-zone').dataset.state,
-    at: { openWindow: centre('open-window'), dropZone: centre('drop-zone') },
+    at: { openWindow: centre('open-window'), dropZone: centre('drop-zone'), handle: centre('handle') },
   });
   let settled = false;
   let queued = false;
