@@ -36,6 +36,15 @@ void create_configured_windows(Runtime& runtime) {
 std::optional<std::string> run_shell(app::Builder builder, context::AppContext context) {
     if (!on_main_thread()) return "the event loop can only be created on the main thread";
 
+    // The desktop ties the window to its launcher and icon by the program
+    // name: the xdg-shell app_id on Wayland (the application has no id) and
+    // WM_CLASS on X11. GDK reads it when it opens the display.
+    const std::string& desktop_id = context.config.identity.identifier;
+    g_set_prgname(desktop_id.c_str());
+    // What sound settings and the like show, instead of the program name.
+    if (const auto& name = context.config.identity.product_name)
+        g_set_application_name(name->c_str());
+
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -44,6 +53,9 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
             (display ? display : "unset") + ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") +
             ")");
     }
+    // GDK has just made the X11 class a capitalised program name; the
+    // launcher's StartupWMClass names the program name itself.
+    gdk_set_program_class(desktop_id.c_str());
 
     // Leaked on purpose: the process ends inside the loop and every callback
     // holds a pointer to it until then.

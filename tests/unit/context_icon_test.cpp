@@ -1,8 +1,12 @@
 #include "context/icon.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 namespace morvik::context {
 namespace {
@@ -37,6 +41,27 @@ TEST(DefaultWindowIcon, IsADarkPictureWithALightGlyph) {
     EXPECT_LT(luminance_sum / 1024, 90) << "mean luminance";
     EXPECT_GT(light_pixels, 20) << "the glyph should stand out";
     EXPECT_GT(colours.size(), 2u) << "a picture, not a flat square";
+}
+
+// The launcher's 32 x 32 icon file is the window's own icon: whoever redraws
+// one without the other sees this fail.
+TEST(DefaultWindowIcon, ShowsTheSamePixelsAsTheShippedThirtyTwoPixelFile) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, MORVIK_ICON_32)) << image.message;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_EQ(image.width, 32u);
+    ASSERT_EQ(image.height, 32u);
+    std::vector<std::uint8_t> file_pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, file_pixels.data(), 0, nullptr))
+        << image.message;
+
+    const auto& built_in = default_window_icon().rgba;
+    ASSERT_EQ(file_pixels.size(), built_in.size());
+    auto [file_at, built_in_at] =
+        std::mismatch(file_pixels.begin(), file_pixels.end(), built_in.begin(), built_in.end());
+    EXPECT_TRUE(file_at == file_pixels.end())
+        << "first difference at pixel " << (file_at - file_pixels.begin()) / 4;
 }
 
 }  // namespace
