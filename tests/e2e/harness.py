@@ -182,6 +182,59 @@ class Display:
                     proc.kill()
 
 
+class Weston:
+    """A headless weston compositor: the Wayland counterpart of Display.
+
+    It listens on a socket in a private runtime folder, so compositors started
+    side by side never meet. env names that socket, has no DISPLAY and asks GDK
+    for Wayland, so a GTK client started with it can only open on Wayland.
+    The headless output has no input devices: nothing can type or click."""
+
+    def __init__(self, width=1600, height=1000):
+        self.runtime_dir = tempfile.mkdtemp(prefix="morvik-wayland-")  # mode 0700
+        self.socket = "wayland-morvik"
+        self.log_path = os.path.join(self.runtime_dir, "weston.log")
+        base = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
+            base.pop(name, None)
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--no-config",
+             f"--width={width}", f"--height={height}", f"--socket={self.socket}",
+             "--idle-time=0", f"--log={self.log_path}"],
+            env=base, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        socket_path = os.path.join(self.runtime_dir, self.socket)
+
+        def listening():
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"weston ended with status {self.proc.returncode}: "
+                                   + self.log())
+            return os.path.exists(socket_path)
+        try:
+            wait_for(listening, what="weston's socket")
+        except BaseException:
+            self.close()
+            raise
+        self.env = dict(base, WAYLAND_DISPLAY=self.socket, GDK_BACKEND="wayland")
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
 class Dashboard:
     """The test dashboard: serves the scenario page at "/" and any file of
     pages/ by name, sets and echoes cookies, and collects the page's reports."""
