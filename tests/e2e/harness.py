@@ -104,6 +104,16 @@ def trusting_only(certificate, argv):
             certificate, SYSTEM_TRUST_STORE, *argv]
 
 
+def offline(argv):
+    """argv run in a network namespace of its own, with no network at all: for
+    builds whose dashboard address is not on loopback, so that no test ever
+    sends a packet off this machine (a DNS lookup fails at once). The process
+    keeps argv's pid."""
+    unshare = ["unshare", "--net"] if os.geteuid() == 0 else \
+        ["unshare", "--user", "--map-root-user", "--net"]
+    return [*unshare, *argv]
+
+
 class Display:
     """Xvfb on a free display number, with openbox so that windows get the
     decorations and close requests a desktop gives them."""

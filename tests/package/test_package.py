@@ -163,8 +163,8 @@ class Packages(unittest.TestCase):
         data_home = tempfile.mkdtemp(prefix="morvik-data-")
         self.addCleanup(shutil.rmtree, data_home, True)
         # The packaged build loads the real dashboard address; only the window
-        # matters here, whether or not the page ever arrives.
-        app = subprocess.Popen([os.path.join(self.root, "usr/bin/morvik")],
+        # matters here, and it runs offline.
+        app = subprocess.Popen(harness.offline([os.path.join(self.root, "usr/bin/morvik")]),
                                env=dict(display.env, XDG_DATA_HOME=data_home),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -186,7 +186,7 @@ class Packages(unittest.TestCase):
         log_path = os.path.join(data_home, "wayland-debug.log")
         log = open(log_path, "w")
         self.addCleanup(log.close)
-        app = subprocess.Popen([os.path.join(self.root, "usr/bin/morvik")],
+        app = subprocess.Popen(harness.offline([os.path.join(self.root, "usr/bin/morvik")]),
                                env=dict(weston.env, XDG_DATA_HOME=data_home, WAYLAND_DEBUG="1"),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
         self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
