@@ -1,6 +1,7 @@
 // The baseline for Morvik's launch and memory figures: one GTK window, one
 // WebKit web view in a web context with a persistent data folder, nothing else.
-//   bare_window URL DATA_FOLDER
+//   bare_window URL DATA_FOLDER [sandbox]
+// With "sandbox" its web processes run under bubblewrap, as Morvik's do.
 
 #include <webkit2/webkit2.h>
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     auto* data = webkit_website_data_manager_new("base-data-directory", folder.c_str(),
                                                  "base-cache-directory", folder.c_str(), nullptr);
     auto* context = webkit_web_context_new_with_website_data_manager(data);
+    if (argc > 3 && std::string(argv[3]) == "sandbox")
+        webkit_web_context_set_sandbox_enabled(context, TRUE);
     const std::string cookies = folder + "/cookies";
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data), cookies.c_str(),

@@ -2,8 +2,8 @@
 
 namespace morvik::shell {
 
-Runtime::Runtime(app::Builder b, context::AppContext context)
-    : builder(std::move(b)), app(std::move(context)) {}
+Runtime::Runtime(app::Builder b, context::AppContext context, app::SandboxCheck check)
+    : builder(std::move(b)), app(std::move(context)), sandbox(std::move(check)) {}
 
 WebviewRecord* Runtime::find_webview(std::string_view label) {
     std::lock_guard guard(webviews_lock);

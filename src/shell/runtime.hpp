@@ -11,6 +11,7 @@
 
 #include "app/builder.hpp"
 #include "app/environment.hpp"
+#include "app/sandbox.hpp"
 #include "bridge/event_listeners.hpp"
 #include "bridge/families.hpp"
 #include "bridge/intake.hpp"
@@ -51,11 +52,14 @@ struct WebContextRecord {
 // Everything the shell owns once run has started. Lives until the process
 // exits; GTK callbacks reach it through their user data.
 struct Runtime {
-    Runtime(app::Builder builder, context::AppContext context);
+    Runtime(app::Builder builder, context::AppContext context, app::SandboxCheck sandbox);
 
     app::Builder builder;
     context::AppContext app;
     app::Environment environment;
+    // Whether web processes can run under bubblewrap, asked before the first
+    // web context is made.
+    app::SandboxCheck sandbox;
     EventLoop loop;
     GObjectPtr<GtkApplication> gtk_app;
 

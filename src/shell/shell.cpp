@@ -36,6 +36,9 @@ void create_configured_windows(Runtime& runtime) {
 std::optional<std::string> run_shell(app::Builder builder, context::AppContext context) {
     if (!on_main_thread()) return "the event loop can only be created on the main thread";
 
+    // Started before GTK so that the bubblewrap run overlaps GTK's start-up.
+    app::SandboxCheck sandbox;
+
     // The desktop ties the window to its launcher and icon by the program
     // name: the xdg-shell app_id on Wayland (the application has no id) and
     // WM_CLASS on X11. GDK reads it when it opens the display.
@@ -59,7 +62,9 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
 
     // Leaked on purpose: the process ends inside the loop and every callback
     // holds a pointer to it until then.
-    auto* runtime = std::make_unique<Runtime>(std::move(builder), std::move(context)).release();
+    auto* runtime =
+        std::make_unique<Runtime>(std::move(builder), std::move(context), std::move(sandbox))
+            .release();
 
     // No application id (the GTK id switch is off): no single-instance
     // behaviour, so every start is its own process with its own window.

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,6 +58,24 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     });
 }
 
+// Everything a web process renders comes from the network: it runs under
+// bubblewrap, in its own namespaces with a read-only view of a few system
+// folders. Where bubblewrap cannot start, WebKit would abort on the first web
+// process, so the check made at start-up decides first, and web content runs
+// unconfined after one warning line. No path is added to the sandbox: the
+// page's data lives in the data folder, which WebKit mounts itself, the bridge
+// schemes are answered in this process, and file drops never reach the page.
+void enable_sandbox(Runtime& runtime, WebKitWebContext* context, bool first) {
+    const auto& unavailable = runtime.sandbox.unavailable();
+    if (!unavailable) {
+        webkit_web_context_set_sandbox_enabled(context, TRUE);
+    } else if (first) {
+        const std::string line = app::sandbox_warning(*unavailable) + '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+
 GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
                                              const std::optional<std::filesystem::path>& folder,
                                              bool first) {
@@ -74,6 +93,7 @@ GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
         context.reset(webkit_web_context_new());
     }
     use_webkit_scrollbars(context.get());
+    enable_sandbox(runtime, context.get(), first);
     if (first && automation_requested()) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);
         g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
