@@ -68,6 +68,24 @@ def process_tree(pid):
     return found
 
 
+def web_processes(pid):
+    """The WebKit web processes under pid."""
+    found = []
+    for p in process_tree(pid):
+        try:
+            with open(f"/proc/{p}/cmdline", "rb") as f:
+                program = f.read().split(b"\0", 1)[0]
+        except OSError:
+            continue
+        if os.path.basename(program) == b"WebKitWebProcess":
+            found.append(p)
+    return found
+
+
+def mount_namespace(pid):
+    return os.readlink(f"/proc/{pid}/ns/mnt")
+
+
 def pss_kib(pids):
     total = 0
     for pid in pids:
@@ -116,7 +134,9 @@ def offline(argv):
 
 class Display:
     """Xvfb on a free display number, with openbox so that windows get the
-    decorations and close requests a desktop gives them."""
+    decorations and close requests a desktop gives them, and a session bus of
+    its own, as a desktop session has (the sandboxed web process reaches the
+    accessibility bus through it)."""
 
     def __init__(self, window_manager=True):
         # Xvfb picks a free display itself and writes its number to the pipe,
@@ -134,6 +154,12 @@ class Display:
         self.number = int(number)
         self.env = dict(os.environ, DISPLAY=f":{self.number}")
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = self.bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.wm = None
         if window_manager:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
@@ -183,7 +209,8 @@ class Display:
         return path
 
     def close(self):
-        for proc in (self.wm, self.xvfb):
+        self.bus.stdout.close()
+        for proc in (self.wm, self.bus, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
                 try:
@@ -376,17 +403,22 @@ class Morvik:
     """One Morvik process with its own data and home folders."""
 
     def __init__(self, display_env, data_home=None, extra_env=None, args=(), binary=None,
-                 trust=None):
+                 trust=None, wrapper=()):
         """`binary` defaults to the http test build; `trust`, a certificate
-        file, becomes the only root the process trusts."""
+        file, becomes the only root the process trusts; `wrapper` is a command
+        prefix that the program runs under, keeping its pid."""
         self.data_home = data_home or tempfile.mkdtemp(prefix="morvik-data-")
         env = dict(display_env)
         env["XDG_DATA_HOME"] = self.data_home
         env.pop("CORVA_WEBVIEW_AUTOMATION", None)
-        env.update(extra_env or {})
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self.stderr_path = tempfile.mktemp(prefix="morvik-stderr-")
         self._stderr = open(self.stderr_path, "wb")
-        argv = [binary or MORVIK, *args]
+        argv = [*wrapper, binary or MORVIK, *args]
         if trust:
             argv = trusting_only(trust, argv)
         self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
