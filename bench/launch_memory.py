@@ -2,7 +2,8 @@
 """Launch time and memory of Morvik beside a bare WebKitGTK window.
 
 Both programs load the same loopback test dashboard under Xvfb, interleaved
-run by run. For each run it measures the time from process start to the
+run by run, each with its web processes under bubblewrap and unconfined
+(WebKit's own switch turns Morvik's sandbox off). For each run it measures the time from process start to the
 dashboard's load event (the page reports it to the harness), then the PSS of
 the whole process tree (UI, web and network processes) once loaded.
 
@@ -51,12 +52,18 @@ def main():
 
     display = harness.Display(window_manager=False)
     dashboard = harness.Dashboard("basic")
-    results = {"morvik": [], "bare": []}
+    unconfined = {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
+    variants = {
+        "morvik": (lambda d: [morvik], {}),
+        "bare": (lambda d: [bare, url, os.path.join(d, "com.morvik.app"), "sandbox"], {}),
+        "morvik unconfined": (lambda d: [morvik], unconfined),
+        "bare unconfined": (lambda d: [bare, url, os.path.join(d, "com.morvik.app")], {}),
+    }
+    results = {name: [] for name in variants}
     try:
         for _ in range(runs):
-            results["morvik"].append(measure(display, dashboard, lambda d: [morvik], {}))
-            results["bare"].append(measure(
-                display, dashboard, lambda d: [bare, url, os.path.join(d, "com.morvik.app")], {}))
+            for name, (argv, env) in variants.items():
+                results[name].append(measure(display, dashboard, argv, env))
     finally:
         dashboard.close()
         display.close()
@@ -66,13 +73,15 @@ def main():
         memory = [m for _, m in results[name]]
         return statistics.median(times), statistics.median(memory)
 
-    m_time, m_mem = summary("morvik")
-    b_time, b_mem = summary("bare")
     print(f"runs: {runs} each, interleaved")
-    print(f"launch -> load event (median): morvik {m_time:.0f} ms, bare {b_time:.0f} ms, "
-          f"ratio {m_time / b_time:.2f}")
-    print(f"PSS of the process tree after load (median): morvik {m_mem:.1f} MiB, "
-          f"bare {b_mem:.1f} MiB, ratio {m_mem / b_mem:.2f}")
+    for suffix in ("", " unconfined"):
+        m_time, m_mem = summary("morvik" + suffix)
+        b_time, b_mem = summary("bare" + suffix)
+        print(f"web processes {'unconfined' if suffix else 'under bubblewrap'}:")
+        print(f"  launch -> load event (median): morvik {m_time:.0f} ms, bare {b_time:.0f} ms, "
+              f"ratio {m_time / b_time:.2f}")
+        print(f"  PSS of the process tree after load (median): morvik {m_mem:.1f} MiB, "
+              f"bare {b_mem:.1f} MiB, ratio {m_mem / b_mem:.2f}")
 
 
 if __name__ == "__main__":

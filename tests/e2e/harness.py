@@ -134,9 +134,9 @@ def offline(argv):
 
 class Display:
     """Xvfb on a free display number, with openbox so that windows get the
-    decorations and close requests a desktop gives them, and a session bus of
-    its own, as a desktop session has (the sandboxed web process reaches the
-    accessibility bus through it)."""
+    decorations and close requests a desktop gives them, and a session of its
+    own as a desktop has: a runtime folder, a session bus and a running
+    accessibility bus (the sandboxed web process reaches it through a proxy)."""
 
     def __init__(self, window_manager=True):
         # Xvfb picks a free display itself and writes its number to the pipe,
@@ -154,17 +154,39 @@ class Display:
         self.number = int(number)
         self.env = dict(os.environ, DISPLAY=f":{self.number}")
         self.env.pop("WAYLAND_DISPLAY", None)
+        # The accessibility bus's socket lives in the runtime folder, or else
+        # at one path per user that sessions side by side would fight over.
+        self.runtime_dir = tempfile.mkdtemp(prefix="morvik-runtime-")
+        self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                    env=self.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True)
         address = self.bus.stdout.readline().strip()
         if not address:
             raise RuntimeError("dbus-daemon did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self._start_accessibility_bus()
         self.wm = None
         if window_manager:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for(lambda: self._run(["wmctrl", "-m"]).returncode == 0, timeout=60, what="openbox")
+
+    def _start_accessibility_bus(self):
+        """Starts the accessibility bus and its registry, as a desktop session
+        has them running: started on demand by the first window instead, they
+        can take longer than GTK waits for its registration."""
+        reply = self._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
+                           "--object-path", "/org/a11y/bus", "--method",
+                           "org.a11y.Bus.GetAddress"], timeout=30)
+        address = reply.stdout.strip().removeprefix("('").removesuffix("',)")
+        if reply.returncode != 0 or not address:
+            raise RuntimeError(f"no accessibility bus: {reply.stderr.strip()}")
+        ping = self._run(["gdbus", "call", "--address", address, "--dest",
+                          "org.a11y.atspi.Registry", "--object-path", "/org/a11y/atspi/registry",
+                          "--method", "org.freedesktop.DBus.Peer.Ping"], timeout=30)
+        if ping.returncode != 0:
+            raise RuntimeError(f"no accessibility registry: {ping.stderr.strip()}")
 
     def _run(self, argv, **kw):
         return subprocess.run(argv, env=self.env, capture_output=True, text=True, **kw)
@@ -217,6 +239,7 @@ class Display:
                     proc.wait(5)
                 except subprocess.TimeoutExpired:
                     proc.kill()
+        shutil.rmtree(self.runtime_dir, True)
 
 
 class Weston:
