@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace morvik::app {
@@ -49,6 +50,10 @@ struct ProbeCase {
     // {bwrap} and {proxy} stand for the tools' paths.
     const char* reason;
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SandboxProbe : public testing::TestWithParam<ProbeCase> {};
 
