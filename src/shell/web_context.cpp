@@ -59,12 +59,14 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 // Everything a web process renders comes from the network: it runs under
-// bubblewrap, in its own namespaces with a read-only view of a few system
-// folders. Where bubblewrap cannot start, WebKit would abort on the first web
-// process, so the check made at start-up decides first, and web content runs
-// unconfined after one warning line. No path is added to the sandbox: the
-// page's data lives in the data folder, which WebKit mounts itself, the bridge
-// schemes are answered in this process, and file drops never reach the page.
+// bubblewrap, in namespaces of its own that show it the system folders and
+// only the few user folders WebKit picks. Where bubblewrap cannot start,
+// WebKit would abort on the first web process, so the check made at start-up
+// decides first, and web content runs unconfined after one warning line.
+// No path is added to the sandbox: cookies and storage are kept by the network
+// process, which runs outside it, WebKit mounts the media-keys folder itself,
+// the bridge schemes are answered in this process, and file drops never reach
+// the page.
 void enable_sandbox(Runtime& runtime, WebKitWebContext* context, bool first) {
     const auto& unavailable = runtime.sandbox.unavailable();
     if (!unavailable) {
