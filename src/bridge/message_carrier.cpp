@@ -211,7 +211,9 @@ class MessageReader {
             case Mode::skip:
                 return true;
             case Mode::options:
-                if (option_field_ == OptionField::headers) return invalid_type(v, "a map", number);
+                // null headers are no headers, as on the scheme carrier.
+                if (option_field_ == OptionField::headers)
+                    return v.is_null() ? true : invalid_type(v, "a map", number);
                 if (option_field_ == OptionField::blocked) {
                     if (!v.is_boolean()) return invalid_type(v, "a boolean", number);
                     message_.custom_protocol_ipc_blocked = v.get<bool>();

@@ -57,8 +57,14 @@ TEST(CallMessage, ReaderErrorsNameTheFieldAndPosition) {
          "invalid type: integer `5`, expected an options object at line 1 column 12"},
         {R"({"options":{"headers":{"a":1}}})",
          "invalid type: integer `1`, expected a string at line 1 column 28"},
-        {R"({"options":{"headers":null}})",
-         "invalid type: null, expected a map at line 1 column 26"},
+        {R"({"options":{"headers":{"a":null}}})",
+         "invalid type: null, expected a string at line 1 column 31"},
+        {R"({"options":{"headers":{"a":["b"]}}})",
+         "invalid type: sequence, expected a string at line 1 column 28"},
+        {R"({"options":{"headers":"a"}})",
+         "invalid type: string \"a\", expected a map at line 1 column 25"},
+        {R"({"options":{"headers":null,"headers":{}}})",
+         "duplicate field `headers` at line 1 column 36"},
         {R"({"options":{"customProtocolIpcBlocked":"yes"}})",
          "invalid type: string \"yes\", expected a boolean at line 1 column 44"},
         {R"({"options":{"customProtocolIpcBlocked":true,"customProtocolIpcBlocked":false}})",
@@ -114,6 +120,15 @@ TEST(CallMessage, ReadsFieldsIgnoresExtrasAndDefaultsOptions) {
     ASSERT_TRUE(null_options) << null_options.error();
     EXPECT_EQ(null_options->payload, Json(5));
     EXPECT_FALSE(null_options->custom_protocol_ipc_blocked);
+}
+
+TEST(CallMessage, NullHeadersAreNoHeaders) {
+    auto read = parse_call_message(
+        R"({"cmd":"c","callback":1,"error":2,"payload":5,
+            "options":{"headers":null,"customProtocolIpcBlocked":true},"__CORVA_INVOKE_KEY__":"k"})");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->headers.size(), 0U);
+    EXPECT_TRUE(read->custom_protocol_ipc_blocked) << "the options after null headers still count";
 }
 
 TEST(CallMessage, DeepPayloadsAndExtrasDoNotExhaustTheStack) {
@@ -364,6 +379,18 @@ TEST(HandleMessage, FetchCommandReadsItsHeaderFromTheOptions) {
     ASSERT_EQ(posted.scripts.size(), 2U);
     EXPECT_EQ(posted.scripts[0], run_callback(1, "{\"v\":1}"));
     EXPECT_EQ(posted.scripts[1], run_callback(2, "\"data not found\""));
+}
+
+TEST(HandleMessage, NullHeadersReachTheCommandAsNoHeaders) {
+    Bridge bridge;
+    Posted posted;
+    handle_message(bridge.intake,
+                   message("plugin:__CORVA_CHANNEL__|fetch", test_invoke_key,
+                           R"({"headers":null,"customProtocolIpcBlocked":true})"),
+                   url("https://dashboard.morvik.app/"), caller(), posted.evaluate(),
+                   bridge.channels);
+    ASSERT_EQ(posted.scripts.size(), 1U);
+    EXPECT_EQ(posted.scripts[0], run_callback(2, "\"missing channel id header\""));
 }
 
 }  // namespace
