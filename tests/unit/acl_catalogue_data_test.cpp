@@ -3,6 +3,7 @@
 // command names from the catalogue, so a command dropped or renamed there
 // would silently vanish from the bridge; these tables catch it.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct ManifestData {
     // The default set's members, in their stored order.
     std::vector<std::string> default_members;
 };
+
+void PrintTo(const ManifestData& data, std::ostream* out) {
+    *out << data.key;
+}
 
 const std::vector<ManifestData>& manifests() {
     static const std::vector<ManifestData> data{
