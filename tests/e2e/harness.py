@@ -490,8 +490,12 @@ def start_drag(test, kind, payload, point):
     screen with the pointer, as a user would, and holds it there. Returns the
     function that lets go."""
     display = test.display
-    source = subprocess.Popen([DRAG_SOURCE, kind, payload], env=display.env)
+    # "uris" offers a URI list exactly as given: a list, possibly empty.
+    args = [kind, *payload] if kind == "uris" else [kind, payload]
+    source = subprocess.Popen([DRAG_SOURCE, *args], env=display.env)
+    test.addCleanup(source.wait)
     test.addCleanup(source.kill)
+    test.drag_sources = getattr(test, "drag_sources", []) + [source]
     wait_for(lambda: display.run("xdotool", "search", "--onlyvisible", "--name",
                                  "^drag source$").strip(), what="the drag source")
     time.sleep(0.3)
