@@ -1,65 +1,76 @@
 #include "shell/pointer_input.hpp"
 
+#include <memory>
 #include <optional>
 
+#include "bridge/extra_buttons.hpp"
 #include "bridge/page_scripts.hpp"
+#include "common/panic.hpp"
 
 namespace morvik::shell {
 namespace {
 
-// The back and forward buttons (8 and 9) reach the page as synthetic mouse
-// events; WebKit would otherwise navigate on its own.
-unsigned button_bit(guint button) {
-    switch (button) {
-        case 1:
-            return 1;
-        case 3:
-            return 2;
-        case 2:
-            return 4;
-        case 8:
-            return 8;
-        case 9:
-            return 16;
+static_assert(bridge::native_state::shift == GDK_SHIFT_MASK);
+static_assert(bridge::native_state::control == GDK_CONTROL_MASK);
+static_assert(bridge::native_state::alt == GDK_MOD1_MASK);
+static_assert(bridge::native_state::button1 == GDK_BUTTON1_MASK);
+static_assert(bridge::native_state::button2 == GDK_BUTTON2_MASK);
+static_assert(bridge::native_state::button3 == GDK_BUTTON3_MASK);
+static_assert(bridge::native_state::super == GDK_SUPER_MASK);
+
+std::optional<bridge::NativeButtonEvent::Kind> kind_of(GdkEventType type) {
+    using Kind = bridge::NativeButtonEvent::Kind;
+    switch (type) {
+        case GDK_BUTTON_PRESS:
+            return Kind::press;
+        case GDK_2BUTTON_PRESS:
+            return Kind::double_press;
+        case GDK_3BUTTON_PRESS:
+            return Kind::triple_press;
+        case GDK_BUTTON_RELEASE:
+            return Kind::release;
         default:
-            return 0;
+            return std::nullopt;
     }
 }
 
+// GDK queues the double or triple press right behind the plain press it
+// comes from, so the next event tells whether this press starts one.
+bool multiple_press_follows(const GdkEventButton& event) {
+    std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> next(gdk_event_peek(), &gdk_event_free);
+    return next && (next->type == GDK_2BUTTON_PRESS || next->type == GDK_3BUTTON_PRESS) &&
+           next->button.button == event.button;
+}
+
+// The back and forward buttons (8 and 9) reach the page as synthetic mouse
+// events; WebKit would otherwise navigate on its own.
 gboolean on_button_event(GtkWidget* widget, GdkEventButton* event, gpointer user) {
-    if (event->button != 8 && event->button != 9) return FALSE;
-    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
-    auto* record = static_cast<WebviewRef*>(user)->record();
-    if (!record) return TRUE;
-    const bool press = event->type == GDK_BUTTON_PRESS;
-    if (press)
-        record->held_extra_buttons |= button_bit(event->button);
-    else
-        record->held_extra_buttons &= ~button_bit(event->button);
-    unsigned held = record->held_extra_buttons;
-    auto state = event->state;
-    if (state & GDK_BUTTON1_MASK) held |= 1;
-    if (state & GDK_BUTTON3_MASK) held |= 2;
-    if (state & GDK_BUTTON2_MASK) held |= 4;
-    bridge::ExtraButtonEvent synthetic{
-        .press = press,
-        .hardware_button = event->button,
-        .held_buttons = held,
-        .click_count = 1,
-        .x = event->x,
-        .y = event->y,
-        .screen_x = event->x,
-        .screen_y = event->y,
-        .ctrl = (state & GDK_CONTROL_MASK) != 0,
-        .super = (state & GDK_SUPER_MASK) != 0,
-        .shift = (state & GDK_SHIFT_MASK) != 0,
-        .alt = (state & GDK_MOD1_MASK) != 0,
-    };
-    auto script = bridge::extra_button_script(synthetic);
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-    return TRUE;
+    gboolean consumed = FALSE;
+    exit_on_panic([&] {
+        auto kind = kind_of(event->type);
+        auto* record = static_cast<WebviewRef*>(user)->record();
+        if (!kind || !record) {
+            consumed = event->button == 8 || event->button == 9;
+            return;
+        }
+        const bridge::NativeButtonEvent native{
+            .kind = *kind,
+            .button = event->button,
+            .state = event->state,
+            .multiple_press_follows =
+                *kind == bridge::NativeButtonEvent::Kind::press && multiple_press_follows(*event),
+            .x = event->x,
+            .y = event->y,
+        };
+        auto translation = bridge::translate_button_event(record->extra_buttons, native);
+        consumed = translation.consumed;
+        if (!translation.event) return;
+        auto script = bridge::extra_button_script(*translation.event);
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.data(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    });
+    return consumed;
 }
 
 // Undecorated, resizable windows get edges that start the window manager's
@@ -81,7 +92,7 @@ std::optional<GdkWindowEdge> edge_at(GtkWindow* window, double x, double y) {
     return std::nullopt;
 }
 
-gboolean on_resize_press(GtkWidget* widget, GdkEvent* event, gpointer) {
+gboolean start_resize(GtkWidget* widget, GdkEvent* event) {
     auto* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
     if (!GTK_IS_WINDOW(window) || gtk_window_get_decorated(window) ||
         !gtk_window_get_resizable(window) || gtk_window_is_maximized(window))
@@ -102,6 +113,12 @@ gboolean on_resize_press(GtkWidget* widget, GdkEvent* event, gpointer) {
                                  static_cast<gint>(root_x), static_cast<gint>(root_y),
                                  gdk_event_get_time(event));
     return TRUE;
+}
+
+gboolean on_resize_press(GtkWidget* widget, GdkEvent* event, gpointer) {
+    gboolean started = FALSE;
+    exit_on_panic([&] { started = start_resize(widget, event); });
+    return started;
 }
 
 }  // namespace

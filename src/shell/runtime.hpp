@@ -13,6 +13,7 @@
 #include "app/environment.hpp"
 #include "app/sandbox.hpp"
 #include "bridge/event_listeners.hpp"
+#include "bridge/extra_buttons.hpp"
 #include "bridge/families.hpp"
 #include "bridge/intake.hpp"
 #include "context/app_context.hpp"
@@ -40,7 +41,7 @@ struct WebviewRecord {
     WebKitWebView* view = nullptr;  // owned by its window; null once destroyed
     std::string window_origin;      // for the application scheme's answers
     DragState drag;
-    unsigned held_extra_buttons = 0;
+    bridge::ExtraButtonState extra_buttons;
 };
 
 struct WebContextRecord {

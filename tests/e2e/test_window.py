@@ -94,6 +94,44 @@ class PageClosesAndOpens(E2ETest):
         self.assertEqual(app.stderr(), "")
 
 
+class ExtraButtons(E2ETest):
+    scenario = "buttons"
+
+    def events_until(self, count):
+        """The page's list of button events once it holds `count` of them."""
+        while True:
+            events = self.dashboard.report("buttons", timeout=15)["events"]
+            if len(events) >= count:
+                return [tuple(event) for event in events]
+
+    def test_back_and_forward_buttons_reach_the_page_with_their_click_count(self):
+        app = self.launch()
+        self.dashboard.report("loaded")
+        window = self.display.window_of(app.pid)
+        self.display.run("xdotool", "mousemove", "--window", str(window), "400", "300")
+        cases = [
+            # (xdotool arguments, what the page sees: type, button, buttons, detail)
+            (["click", "8"], [("mousedown", 3, 8, 1), ("mouseup", 3, 0, 1)]),
+            (["click", "--repeat", "2", "--delay", "60", "9"],
+             [("mousedown", 4, 16, 1), ("mouseup", 4, 0, 1),
+              ("mousedown", 4, 16, 2), ("mouseup", 4, 0, 2)]),
+            (["click", "--repeat", "3", "--delay", "60", "8"],
+             [("mousedown", 3, 8, 1), ("mouseup", 3, 0, 1),
+              ("mousedown", 3, 8, 2), ("mouseup", 3, 0, 2),
+              ("mousedown", 3, 8, 3), ("mouseup", 3, 0, 3)]),
+        ]
+        seen = 0
+        for args, expected in cases:
+            with self.subTest(" ".join(args)):
+                self.display.run("xdotool", *args)
+                events = self.events_until(seen + len(expected))
+                self.assertEqual(events[seen:], expected)
+                seen = len(events)
+            # Beyond the double-click distance, so that the next case starts anew.
+            self.display.run("xdotool", "mousemove_relative", "--", "40", "0")
+        self.assertTrue(app.running())
+
+
 class BadLabel(E2ETest):
     def test_a_label_with_a_space_stops_the_program_at_ready(self):
         probe = os.environ.get("MORVIK_BAD_LABEL")
