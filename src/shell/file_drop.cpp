@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/file_uri.hpp"
-#include "common/panic.hpp"
+#include "shell/c_callback.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -39,61 +39,51 @@ std::optional<std::vector<std::string>> dropped_files(GtkSelectionData* data) {
 
 void on_drag_data_received(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data,
                            guint, guint, gpointer user) {
-    exit_on_panic([&] {
-        auto* record = ref_of(user)->record();
-        if (!record) return;
-        if (auto paths = dropped_files(data))
-            record->drag = DragState{DragState::Phase::entered, std::move(*paths), x, y};
-    });
+    auto* record = ref_of(user)->record();
+    if (!record) return;
+    if (auto paths = dropped_files(data))
+        record->drag = DragState{DragState::Phase::entered, std::move(*paths), x, y};
 }
 
 gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer user) {
-    exit_on_panic([&] {
-        if (auto* record = ref_of(user)->record()) {
-            record->drag.x = x;
-            record->drag.y = y;
-        }
-    });
+    if (auto* record = ref_of(user)->record()) {
+        record->drag.x = x;
+        record->drag.y = y;
+    }
     return FALSE;  // WebKit goes on handling the motion
 }
 
 void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer user) {
-    exit_on_panic([&] {
-        auto* ref = ref_of(user);
-        auto* record = ref->record();
-        if (!record || record->drag.phase == DragState::Phase::left) return;
-        record->drag.phase = DragState::Phase::leaving;
-        // GTK sends drag-leave right before drag-drop; only a leave that no drop
-        // follows is a real one.
-        ref->runtime->loop.post([later_ref = *ref] {
-            if (auto* later = later_ref.record();
-                later && later->drag.phase == DragState::Phase::leaving)
-                later->drag = DragState{};
-        });
+    auto* ref = ref_of(user);
+    auto* record = ref->record();
+    if (!record || record->drag.phase == DragState::Phase::left) return;
+    record->drag.phase = DragState::Phase::leaving;
+    // GTK sends drag-leave right before drag-drop; only a leave that no drop
+    // follows is a real one.
+    ref->runtime->loop.post([later_ref = *ref] {
+        if (auto* later = later_ref.record();
+            later && later->drag.phase == DragState::Phase::leaving)
+            later->drag = DragState{};
     });
 }
 
 gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer user) {
-    gboolean taken = FALSE;
-    exit_on_panic([&] {
-        auto* record = ref_of(user)->record();
-        // Only a file drag ever leaves the left phase.
-        if (!record || record->drag.phase != DragState::Phase::leaving) return;
-        gdk_drop_finish(context, TRUE, time);
-        gtk_drag_finish(context, TRUE, FALSE, time);
-        record->drag = DragState{};
-        taken = TRUE;  // ends the emission: WebKit never sees the drop
-    });
-    return taken;
+    auto* record = ref_of(user)->record();
+    // Only a file drag ever leaves the left phase.
+    if (!record || record->drag.phase != DragState::Phase::leaving) return FALSE;
+    gdk_drop_finish(context, TRUE, time);
+    gtk_drag_finish(context, TRUE, FALSE, time);
+    record->drag = DragState{};
+    return TRUE;  // ends the emission: WebKit never sees the drop
 }
 
 }  // namespace
 
 void connect_file_drops(WebKitWebView* view, WebviewRef* ref) {
-    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), ref);
-    g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), ref);
-    g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), ref);
-    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), ref);
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(guarded<on_drag_data_received>), ref);
+    g_signal_connect(view, "drag-motion", G_CALLBACK(guarded<on_drag_motion>), ref);
+    g_signal_connect(view, "drag-leave", G_CALLBACK(guarded<on_drag_leave>), ref);
+    g_signal_connect(view, "drag-drop", G_CALLBACK(guarded<on_drag_drop>), ref);
 }
 
 }  // namespace morvik::shell

@@ -5,7 +5,7 @@
 
 #include "bridge/extra_buttons.hpp"
 #include "bridge/page_scripts.hpp"
-#include "common/panic.hpp"
+#include "shell/c_callback.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -45,32 +45,26 @@ bool multiple_press_follows(const GdkEventButton& event) {
 // The back and forward buttons (8 and 9) reach the page as synthetic mouse
 // events; WebKit would otherwise navigate on its own.
 gboolean on_button_event(GtkWidget* widget, GdkEventButton* event, gpointer user) {
-    gboolean consumed = FALSE;
-    exit_on_panic([&] {
-        auto kind = kind_of(event->type);
-        auto* record = static_cast<WebviewRef*>(user)->record();
-        if (!kind || !record) {
-            consumed = event->button == 8 || event->button == 9;
-            return;
-        }
-        const bridge::NativeButtonEvent native{
-            .kind = *kind,
-            .button = event->button,
-            .state = event->state,
-            .multiple_press_follows =
-                *kind == bridge::NativeButtonEvent::Kind::press && multiple_press_follows(*event),
-            .x = event->x,
-            .y = event->y,
-        };
-        auto translation = bridge::translate_button_event(record->extra_buttons, native);
-        consumed = translation.consumed;
-        if (!translation.event) return;
+    auto kind = kind_of(event->type);
+    auto* record = static_cast<WebviewRef*>(user)->record();
+    if (!kind || !record) return event->button == 8 || event->button == 9;
+    const bridge::NativeButtonEvent native{
+        .kind = *kind,
+        .button = event->button,
+        .state = event->state,
+        .multiple_press_follows =
+            *kind == bridge::NativeButtonEvent::Kind::press && multiple_press_follows(*event),
+        .x = event->x,
+        .y = event->y,
+    };
+    auto translation = bridge::translate_button_event(record->extra_buttons, native);
+    if (translation.event) {
         auto script = bridge::extra_button_script(*translation.event);
         webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.data(),
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
                                             nullptr, nullptr, nullptr);
-    });
-    return consumed;
+    }
+    return translation.consumed;
 }
 
 // Undecorated, resizable windows get edges that start the window manager's
@@ -92,7 +86,7 @@ std::optional<GdkWindowEdge> edge_at(GtkWindow* window, double x, double y) {
     return std::nullopt;
 }
 
-gboolean start_resize(GtkWidget* widget, GdkEvent* event) {
+gboolean on_resize_press(GtkWidget* widget, GdkEvent* event, gpointer) {
     auto* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
     if (!GTK_IS_WINDOW(window) || gtk_window_get_decorated(window) ||
         !gtk_window_get_resizable(window) || gtk_window_is_maximized(window))
@@ -115,23 +109,17 @@ gboolean start_resize(GtkWidget* widget, GdkEvent* event) {
     return TRUE;
 }
 
-gboolean on_resize_press(GtkWidget* widget, GdkEvent* event, gpointer) {
-    gboolean started = FALSE;
-    exit_on_panic([&] { started = start_resize(widget, event); });
-    return started;
-}
-
 }  // namespace
 
 void connect_pointer_input(WebKitWebView* view, WebviewRef* ref) {
-    g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_event), ref);
-    g_signal_connect(view, "button-release-event", G_CALLBACK(on_button_event), ref);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(guarded<on_button_event>), ref);
+    g_signal_connect(view, "button-release-event", G_CALLBACK(guarded<on_button_event>), ref);
 }
 
 void connect_resize_edges(WebKitWebView* view) {
     gtk_widget_add_events(GTK_WIDGET(view), GDK_BUTTON_PRESS_MASK | GDK_TOUCH_MASK);
-    g_signal_connect(view, "button-press-event", G_CALLBACK(on_resize_press), nullptr);
-    g_signal_connect(view, "touch-event", G_CALLBACK(on_resize_press), nullptr);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(guarded<on_resize_press>), nullptr);
+    g_signal_connect(view, "touch-event", G_CALLBACK(guarded<on_resize_press>), nullptr);
 }
 
 }  // namespace morvik::shell

@@ -7,7 +7,7 @@
 
 #include "bridge/app_scheme.hpp"
 #include "bridge/scheme_carrier.hpp"
-#include "common/panic.hpp"
+#include "shell/c_callback.hpp"
 #include "shell/webview_ref.hpp"
 
 namespace morvik::shell {
@@ -91,42 +91,37 @@ void on_ipc_request(WebKitURISchemeRequest* raw_request, gpointer data) {
     Runtime& runtime = *handler->runtime;
     auto request = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
         GObjectPtr<WebKitURISchemeRequest>::retain(raw_request));
-    exit_on_panic([&] {
-        bridge::SchemeRequest parts{
-            .method = webkit_uri_scheme_request_get_http_method(raw_request) ?: "",
-            .uri = webkit_uri_scheme_request_get_uri(raw_request),
-            .headers = request_headers(raw_request),
-            .read_body = [request] { return read_body(request->get()); },
-        };
-        bridge::handle_scheme_request(
-            *runtime.intake, std::move(parts),
-            caller_of(runtime, webkit_uri_scheme_request_get_web_view(raw_request)),
-            [&runtime, request](bridge::SchemeResponse response) {
-                runtime.loop.run_on_gui_thread([request, response = std::move(response)]() mutable {
-                    GObjectPtr<WebKitURISchemeRequest> owned(request->release());
-                    if (owned) finish_with(owned.get(), std::move(response));
-                });
-            },
-            [&runtime, request] {
-                runtime.loop.run_on_gui_thread([request] {
-                    GObjectPtr<WebKitURISchemeRequest> owned(request->release());
-                    if (owned) finish_dropped(owned.get());
-                });
+    bridge::SchemeRequest parts{
+        .method = webkit_uri_scheme_request_get_http_method(raw_request) ?: "",
+        .uri = webkit_uri_scheme_request_get_uri(raw_request),
+        .headers = request_headers(raw_request),
+        .read_body = [request] { return read_body(request->get()); },
+    };
+    bridge::handle_scheme_request(
+        *runtime.intake, std::move(parts),
+        caller_of(runtime, webkit_uri_scheme_request_get_web_view(raw_request)),
+        [&runtime, request](bridge::SchemeResponse response) {
+            runtime.loop.run_on_gui_thread([request, response = std::move(response)]() mutable {
+                GObjectPtr<WebKitURISchemeRequest> owned(request->release());
+                if (owned) finish_with(owned.get(), std::move(response));
             });
-    });
+        },
+        [&runtime, request] {
+            runtime.loop.run_on_gui_thread([request] {
+                GObjectPtr<WebKitURISchemeRequest> owned(request->release());
+                if (owned) finish_dropped(owned.get());
+            });
+        });
 }
 
 void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* handler = static_cast<SchemeHandler*>(data);
     Runtime& runtime = *handler->runtime;
-    exit_on_panic([&] {
-        std::string origin = handler->window_origin;
-        if (const char* label = webview_label_of(webkit_uri_scheme_request_get_web_view(request)))
-            if (auto* record = runtime.find_webview(label)) origin = record->window_origin;
-        finish_with(request,
-                    bridge::serve_app_scheme(webkit_uri_scheme_request_get_uri(request),
-                                             runtime.app.assets, origin, runtime.app.config));
-    });
+    std::string origin = handler->window_origin;
+    if (const char* label = webview_label_of(webkit_uri_scheme_request_get_web_view(request)))
+        if (auto* record = runtime.find_webview(label)) origin = record->window_origin;
+    finish_with(request, bridge::serve_app_scheme(webkit_uri_scheme_request_get_uri(request),
+                                                  runtime.app.assets, origin, runtime.app.config));
 }
 
 }  // namespace
@@ -136,7 +131,7 @@ void register_bridge_scheme(Runtime& runtime, WebKitWebContext* context, const c
     const bool ipc = std::strcmp(scheme, "ipc") == 0;
     auto handler = std::make_unique<SchemeHandler>(SchemeHandler{&runtime, window_origin});
     webkit_web_context_register_uri_scheme(
-        context, scheme, ipc ? on_ipc_request : on_app_request, handler.release(),
+        context, scheme, ipc ? guarded<on_ipc_request> : guarded<on_app_request>, handler.release(),
         [](gpointer p) { std::unique_ptr<SchemeHandler> owned(static_cast<SchemeHandler*>(p)); });
     webkit_security_manager_register_uri_scheme_as_secure(
         webkit_web_context_get_security_manager(context), scheme);

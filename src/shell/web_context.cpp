@@ -11,6 +11,7 @@
 
 #include "common/panic.hpp"
 #include "context/data_folder.hpp"
+#include "shell/c_callback.hpp"
 #include "shell/compat.hpp"
 #include "shell/uri_schemes.hpp"
 
@@ -53,8 +54,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
         webkit_application_info_set_version(info.get(), package.version.major,
                                             package.version.minor, package.version.patch);
         webkit_automation_session_set_application_info(session, info.get());
-        g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view),
-                         data);
+        g_signal_connect(session, "create-web-view",
+                         G_CALLBACK(guarded<on_automation_create_web_view>), data);
     });
 }
 
@@ -98,8 +99,8 @@ GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
     enable_sandbox(runtime, context.get(), first);
     if (first && automation_requested()) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);
-        g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
-                         &runtime);
+        g_signal_connect(context.get(), "automation-started",
+                         G_CALLBACK(guarded<on_automation_started>), &runtime);
     }
     return context;
 }

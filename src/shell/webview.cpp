@@ -2,9 +2,9 @@
 
 #include "bridge/app_scheme.hpp"
 #include "bridge/page_scripts.hpp"
-#include "common/panic.hpp"
 #include "context/addresses.hpp"
 #include "context/window_label.hpp"
+#include "shell/c_callback.hpp"
 #include "shell/file_drop.hpp"
 #include "shell/pointer_input.hpp"
 #include "shell/script_messages.hpp"
@@ -48,20 +48,19 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer) {}
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* ref = static_cast<WebviewRef*>(data);
-    exit_on_panic([&] {
-        handle_script_message(*ref->runtime, ref->label,
-                              webkit_javascript_result_get_js_value(result));
-    });
+    handle_script_message(*ref->runtime, ref->label, webkit_javascript_result_get_js_value(result));
 }
 
 void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* content,
                              WebviewRef* ref, bool drag_drop) {
-    g_signal_connect(view, "close", G_CALLBACK(on_close), ref);
-    g_signal_connect(view, "destroy", G_CALLBACK(on_webview_destroy), ref);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), ref);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), ref);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), ref);
-    g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message), ref);
+    g_signal_connect(view, "close", G_CALLBACK(guarded<on_close>), ref);
+    g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_webview_destroy>), ref);
+    g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), ref);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), ref);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
+                     ref);
+    g_signal_connect(content, "script-message-received::ipc",
+                     G_CALLBACK(guarded<on_script_message>), ref);
     if (drag_drop) connect_file_drops(view, ref);
     connect_pointer_input(view, ref);
 }

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "common/panic.hpp"
 #include "context/window_label.hpp"
+#include "shell/c_callback.hpp"
 #include "shell/webview.hpp"
 
 namespace morvik::shell {
@@ -60,7 +60,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto* signals = signals_of(data);
-    exit_on_panic([&] { handle_destroyed(*signals->runtime, signals->label); });
+    handle_destroyed(*signals->runtime, signals->label);
 }
 
 // Moves, resizes, focus and scale changes become window events for page
@@ -73,12 +73,12 @@ void on_scale_factor(GObject*, GParamSpec*, gpointer) {}
 void connect_window_signals(GtkWindow* window, Runtime& runtime, const std::string& label) {
     auto* signals = attach_to(window, "morvik-window-signals",
                               std::make_unique<WindowSignals>(WindowSignals{&runtime, label}));
-    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), signals);
-    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), signals);
+    g_signal_connect(window, "delete-event", G_CALLBACK(guarded<on_delete_event>), signals);
+    g_signal_connect(window, "destroy", G_CALLBACK(guarded<on_destroy>), signals);
     for (const char* name :
          {"configure-event", "window-state-event", "focus-in-event", "focus-out-event"})
-        g_signal_connect(window, name, G_CALLBACK(on_window_event), signals);
-    g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_factor), signals);
+        g_signal_connect(window, name, G_CALLBACK(guarded<on_window_event>), signals);
+    g_signal_connect(window, "notify::scale-factor", G_CALLBACK(guarded<on_scale_factor>), signals);
 }
 
 GObjectPtr<GdkPixbuf> icon_pixbuf(const context::Icon& icon) {
