@@ -86,6 +86,18 @@ def mount_namespace(pid):
     return os.readlink(f"/proc/{pid}/ns/mnt")
 
 
+def process_names(pid):
+    """The command names of pid and its descendants."""
+    names = []
+    for p in process_tree(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                names.append(f.read().strip())
+        except OSError:
+            pass
+    return names
+
+
 def pss_kib(pids):
     total = 0
     for pid in pids:
@@ -224,6 +236,18 @@ class Display:
     def has_icon(self, window):
         out = self._run(["xprop", "-id", str(window), "_NET_WM_ICON"]).stdout
         return "Icon (32 x 32)" in out
+
+    def viewable(self, window):
+        """Whether the window is mapped and visible on the screen."""
+        out = self._run(["xwininfo", "-id", str(window)]).stdout
+        return "Map State: IsViewable" in out
+
+    def pixels(self, window):
+        """The window's content as (width, height, RGB bytes)."""
+        width, height = self.geometry(window)
+        data = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"],
+                              env=self.env, capture_output=True).stdout
+        return width, height, data
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import E2ETest, Morvik, MORVIK, wait_for
+from harness import E2ETest, Morvik, MORVIK, process_names, wait_for
 
 
 class MainWindow(E2ETest):
@@ -79,16 +79,34 @@ class Persistence(E2ETest):
 class PageClosesAndOpens(E2ETest):
     scenario = "close_open"
 
+    def ticks(self):
+        return sum(1 for path, _ in self.dashboard.requests if path == "/tick")
+
+    def page_coloured(self, window):
+        """How many of the window's pixels have the page's red background."""
+        _, _, rgb = self.display.pixels(window)
+        return sum(1 for i in range(0, len(rgb) - 2, 3)
+                   if rgb[i] > 160 and rgb[i + 1] < 90 and rgb[i + 2] < 110)
+
     def test_window_open_opens_nothing_and_window_close_leaves_an_empty_window(self):
         app = self.launch()
         opened = self.dashboard.report("opened")
         self.assertFalse(opened["gotWindow"])
         window = self.display.window_of(app.pid)
-        self.dashboard.report("closing")
-        # The web view is gone but the window and the process stay.
-        wait_for(lambda: len(self.display.windows()) == 1, what="one window")
-        self.assertTrue(app.running())
+        wait_for(lambda: self.page_coloured(window) > 100_000, step=0.2,
+                 what="the page to be painted")
+        self.assertGreaterEqual(self.dashboard.report("closing")["ticks"], 3)
+        # The web view goes, and its web process with it: the page can send
+        # nothing more. The window stays mapped, with nothing of the page in it.
+        wait_for(lambda: "WebKitWebProces" not in process_names(app.pid),
+                 what="the page's web process to end")
+        ticks = self.ticks()
+        self.assertEqual(len(self.display.windows()), 1)
+        self.assertTrue(self.display.viewable(window))
+        self.assertEqual(self.page_coloured(window), 0)
         self.display.screenshot(self.artifact("after-window-close.png"))
+        self.assertTrue(app.running())
+        self.assertEqual(self.ticks(), ticks)
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
         self.assertEqual(app.stderr(), "")
