@@ -12,8 +12,9 @@ import urllib.request
 
 import os
 import signal
+import threading
 
-from harness import E2ETest, MORVIK, process_tree, wait_for
+from harness import E2ETest, MORVIK, process_names, process_tree, wait_for
 
 
 def free_port():
@@ -37,6 +38,7 @@ class WebDriver(E2ETest):
         driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(self._end_tree, driver)
+        self.driver = driver
         wait_for(lambda: self._listening(), what="WebKitWebDriver")
 
     @staticmethod
@@ -82,10 +84,22 @@ class WebDriver(E2ETest):
     def test_other_values_do_not_allow_automation(self):
         for value in ("1", "TRUE"):
             with self.subTest(value=value):
+                self.dashboard.drain()
                 self.start_driver(value)
+                answer = {}
+                asking = threading.Thread(
+                    target=lambda: answer.update(session=self.new_session(timeout=15)))
+                asking.start()
+                self.addCleanup(asking.join)
+                # The driver did start Morvik, which showed the dashboard:
+                # what follows is about automation, not a failed start.
+                loaded = self.dashboard.report("loaded", timeout=30)
+                self.assertEqual(loaded["title"], "Morvik test dashboard")
+                self.assertIn(os.path.basename(MORVIK)[:15], process_names(self.driver.pid))
                 # Refused automation never hands the driver a session: it
                 # errs, or waits for one that never comes (a session that
                 # is allowed starts in about a second).
-                session = self.new_session(timeout=15)
+                asking.join()
+                session = answer["session"]
                 self.assertNotIn("sessionId", session, session)
                 self.assertIn("error", session)
