@@ -336,11 +336,13 @@ class Dashboard:
                 pass
 
             def _send(self, status, body=b"", content_type="text/html; charset=utf-8",
-                      headers=()):
+                      headers=(), cacheable=False):
                 self.send_response(status)
                 self.send_header("Content-Type", content_type)
                 self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
+                # The back/forward cache test needs pages that may be kept.
+                if not cacheable:
+                    self.send_header("Cache-Control", "no-store")
                 for name, value in headers:
                     self.send_header(name, value)
                 self.end_headers()
@@ -368,7 +370,7 @@ class Dashboard:
                 if "set_cookie" in query:
                     headers.append(("Set-Cookie", query["set_cookie"] +
                                     "; Max-Age=86400; Path=/; SameSite=Lax"))
-                self._send(200, body, content_type, headers)
+                self._send(200, body, content_type, headers, cacheable="cacheable" in query)
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length") or 0)

@@ -150,6 +150,51 @@ class ExtraButtons(E2ETest):
         self.assertTrue(app.running())
 
 
+class PageSettings(E2ETest):
+    scenario = "settings"
+
+    def test_the_page_sees_webgl_web_audio_no_clipboard_and_the_page_cache(self):
+        app = self.launch()
+        first = self.dashboard.report("settings")
+        self.assertEqual(first["visit"], 1)
+        self.assertTrue(first["webgl"], first)
+        self.assertTrue(first["audioContext"], first)
+        self.assertFalse(first["scriptCopy"], first)
+        self.assertFalse(first["scriptPaste"], first)
+        self.assertFalse(first["persisted"])
+        # Back from the next page, the document comes out of the page cache.
+        second = self.dashboard.report("settings")
+        self.assertEqual(second["visit"], 2)
+        self.assertTrue(second["persisted"], second)
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+
+class DataFolderFailures(E2ETest):
+    def test_a_data_folder_that_cannot_be_made_stops_the_program_at_ready(self):
+        folder = tempfile.mkdtemp(prefix="morvik-nodata-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        regular = os.path.join(folder, "a-file")
+        with open(regular, "w") as f:
+            f.write("not a folder")
+        # (XDG_DATA_HOME, the OS error in the report)
+        cases = [
+            (regular, "Not a directory (os error 20)"),
+            (os.path.join(regular, "deeper"), "Not a directory (os error 20)"),
+        ]
+        for data_home, os_error in cases:
+            with self.subTest(data_home=data_home):
+                app = self.launch(data_home=data_home)
+                self.assertEqual(app.wait(30), 101)
+                lines = app.stderr().split("\n")
+                self.assertEqual(lines[0], "")
+                self.assertRegex(lines[1], r"^thread 'main' \(\d+\) panicked at src/.+:\d+:\d+:$")
+                self.assertEqual(lines[2], "Failed to setup app: " + os_error)
+                self.assertTrue(lines[3].startswith("note: "))
+                self.assertTrue(os.path.isfile(regular))
+        self.assertEqual(self.dashboard.requests, [], "no page was loaded")
+
+
 class BadLabel(E2ETest):
     def test_a_label_with_a_space_stops_the_program_at_ready(self):
         probe = os.environ.get("MORVIK_BAD_LABEL")
