@@ -170,6 +170,27 @@ class PageSettings(E2ETest):
         self.assertEqual(app.wait(), 0)
 
 
+class DeveloperTools(E2ETest):
+    def test_the_context_menu_offers_no_inspector(self):
+        app = self.launch()
+        self.dashboard.report("loaded")
+        window = self.display.window_of(app.pid)
+        ours = lambda: self.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                                        str(app.pid)).split()
+        before = len(ours())
+        self.display.run("xdotool", "mousemove", "--window", str(window), "600", "700")
+        self.display.run("xdotool", "click", "3")
+        wait_for(lambda: len(ours()) > before, what="the context menu")
+        self.display.screenshot(self.artifact("context-menu.png"))
+        # The menu's last item: with developer tools it would be "Inspect
+        # Element", which opens the inspector; without, it is "Reload".
+        self.display.run("xdotool", "key", "Up", "Return")
+        self.assertEqual(self.dashboard.report("loaded", timeout=15)["title"],
+                         "Morvik test dashboard")
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+
 class DataFolderFailures(E2ETest):
     def test_a_data_folder_that_cannot_be_made_stops_the_program_at_ready(self):
         folder = tempfile.mkdtemp(prefix="morvik-nodata-")
