@@ -329,6 +329,7 @@ class Dashboard:
         self.scenario = scenario
         self.reports = queue.Queue()
         self.requests = []
+        self.flags = set()
         dashboard = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -353,6 +354,10 @@ class Dashboard:
                 dashboard.requests.append((url.path, self.headers.get("Cookie", "")))
                 if url.path == "/favicon.ico":
                     return self._send(404)
+                if url.path.startswith("/flag/"):
+                    # Lets a test tell a waiting page to go on.
+                    raised = url.path[len("/flag/"):] in dashboard.flags
+                    return self._send(200 if raised else 404, b"", "text/plain")
                 name = dashboard.scenario if url.path == "/" else url.path.strip("/")
                 query = dict(urllib.parse.parse_qsl(url.query))
                 page = dashboard.file_for(os.path.basename(name))

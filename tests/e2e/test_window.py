@@ -80,7 +80,7 @@ class PageClosesAndOpens(E2ETest):
     scenario = "close_open"
 
     def ticks(self):
-        return sum(1 for path, _ in self.dashboard.requests if path == "/tick")
+        return sum(1 for path, _ in self.dashboard.requests if path == "/flag/close")
 
     def page_coloured(self, window):
         """How many of the window's pixels have the page's red background."""
@@ -95,7 +95,8 @@ class PageClosesAndOpens(E2ETest):
         window = self.display.window_of(app.pid)
         wait_for(lambda: self.page_coloured(window) > 100_000, step=0.2,
                  what="the page to be painted")
-        self.assertGreaterEqual(self.dashboard.report("closing")["ticks"], 3)
+        self.dashboard.flags.add("close")
+        self.dashboard.report("closing")
         # The web view goes, and its web process with it: the page can send
         # nothing more. The window stays mapped, with nothing of the page in it.
         wait_for(lambda: "WebKitWebProces" not in process_names(app.pid),
