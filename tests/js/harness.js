@@ -66,6 +66,25 @@ function listenerTable() {
     };
 }
 
+// The headers of a request as fetch reads them: an iterable (a Headers object
+// too) through its iterator, anything else as a record of its own properties.
+function requestHeaders(init) {
+    if (init === undefined || init === null) {
+        return {};
+    }
+    const pairs = [];
+    if (typeof init[Symbol.iterator] === 'function') {
+        for (const pair of init) {
+            pairs.push([...pair]);
+        }
+    } else {
+        for (const name of Object.keys(init)) {
+            pairs.push([name, init[name]]);
+        }
+    }
+    return Object.fromEntries(new Headers(pairs).entries());
+}
+
 class Page {
     // variant: which assembly of the dump to inject; before(window) runs first,
     // as a page's own state would exist before injection.
@@ -101,7 +120,7 @@ class Page {
                 const request = {
                     url,
                     method: init.method,
-                    headers: Object.fromEntries(new Headers(init.headers).entries()),
+                    headers: requestHeaders(init.headers),
                     body: init.body,
                 };
                 page.fetches.push(request);

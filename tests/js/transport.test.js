@@ -1,5 +1,6 @@
 'use strict';
 const test = require('node:test');
+const {after} = require('node:test');
 const assert = require('node:assert/strict');
 const {dump, Page, reply} = require('./harness');
 
@@ -57,12 +58,34 @@ test('payloads become an octet-stream body or JSON text', () => {
         ],
         ['"text"', 'application/json', '"text"'],
         ['null', 'application/json', 'null'],
+        ['5', 'application/json', '5'],
+        ['Object.create(null)', 'application/json', '{}'],
+        // Objects without own members that the replacer or toJSON still changes.
+        ['new Map([["k", 1]])', 'application/json', '{"k":1}'],
+        ['({ toJSON: () => new Map([["k", 2]]) })', 'application/json', '{"k":2}'],
+        ['Object.create({ toJSON: () => "inherited" })', 'application/json', '"inherited"'],
+        ['new (class { __CORVA_TO_IPC_KEY__() { return 7; } })()', 'application/json', '7'],
+        ['Object.create({ inherited: 1 })', 'application/json', '{}'],
+        ['Object.defineProperty({}, "hidden", { value: 1 })', 'application/json', '{}'],
     ];
     for (const [payload, contentType, body] of cases) {
         page.run(`__CORVA_INTERNALS__.invoke('x', ${payload})`);
         const request = page.fetches.at(-1);
         assert.equal(request.headers['content-type'], contentType, payload);
         assert.equal(request.body, body, payload);
+    }
+});
+
+test('members a page adds to Object.prototype still shape an empty payload', () => {
+    const cases = [
+        ['toJSON', '() => new Map([["k", 3]])', '{"k":3}'],
+        ['__CORVA_TO_IPC_KEY__', '() => "converted"', '"converted"'],
+    ];
+    for (const [name, value, body] of cases) {
+        const page = new Page();
+        page.run(`Object.defineProperty(Object.prototype, '${name}', {value: ${value}})`);
+        page.run(`__CORVA_INTERNALS__.invoke('x')`);
+        assert.equal(page.fetches[0].body, body, name);
     }
 });
 
@@ -245,7 +268,18 @@ test('page code that replaces globals after injection never sees the invoke key'
         const realPost = handler.postMessage;
         handler.postMessage = (text) => { record(text); return realPost.call(handler, text); };
         Object.defineProperty(Map, Symbol.hasInstance, { value: (v) => { record(v); return false; } });
+        // fetch walks a Headers object that it is given with this iterator.
+        window.realHeadersIterator = Headers.prototype[Symbol.iterator];
+        Headers.prototype[Symbol.iterator] = function () {
+            for (const pair of window.realHeadersIterator.call(this)) record(...pair);
+            return window.realHeadersIterator.call(this);
+        };
     `);
+    // Headers is shared with the other tests of this file.
+    const realHeadersIterator = page.window.realHeadersIterator;
+    after(() => {
+        Headers.prototype[Symbol.iterator] = realHeadersIterator;
+    });
     page.fetchHandler = () => Promise.reject(new TypeError('blocked'));
     const posted = page.nextPost();
     page.internals.invoke('plugin:window|title', {a: 1}).catch(() => {});

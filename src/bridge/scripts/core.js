@@ -10,7 +10,8 @@
     // not line up with late replies meant for the old one; a collision simply
     // replaces the earlier entry.
     const callbacks = new Map();
-    const randomId = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
+    const idBuffer = new Uint32Array(1);
+    const randomId = () => window.crypto.getRandomValues(idBuffer)[0];
 
     define('transformCallback', (callback, once) => {
         const id = randomId();
@@ -39,9 +40,12 @@
     define('callbacks', callbacks);
 
     // Calls made before the ipc function exists wait here, in order.
+    // Once there, ipc cannot go away: it is not configurable.
     const queue = [];
     let waiting = false;
-    const hasIpc = () => Object.prototype.hasOwnProperty.call(internals, 'ipc');
+    let ipcReady = false;
+    const hasOwn = Object.prototype.hasOwnProperty;
+    const hasIpc = () => ipcReady || (ipcReady = Reflect.apply(hasOwn, internals, ['ipc']));
 
     define('invoke', (cmd, payload = {}, options) => {
         return new Promise((resolve, reject) => {

@@ -12,12 +12,20 @@
     // prototype method. Everything that handles the key is taken now, so that
     // none of their code is ever handed it: a script that read it could make
     // the web view hand over request bodies it cannot read safely.
+    //
+    // The call headers go to fetch as a record on an object without a
+    // prototype: fetch reads a record by its own properties, whereas it walks
+    // a Headers object, and every pair in it, with iterators that the page can
+    // replace.
     const apply = Reflect.apply;
     const nativeFetch = window.fetch;
     const NativeHeaders = window.Headers;
-    const setHeader = NativeHeaders.prototype.set;
+    const forEachHeader = NativeHeaders.prototype.forEach;
     const stringify = JSON.stringify;
     const createObject = Object.create;
+    const getPrototypeOf = Object.getPrototypeOf;
+    const ownKeys = Object.keys;
+    const objectPrototype = Object.prototype;
 
     const toIpcValue = (_key, value) => {
         if (value instanceof Map) {
@@ -35,17 +43,51 @@
         return value;
     };
 
+    // The replacer only ever changes objects, and with one JSON.stringify
+    // leaves its fast path; a primitive or an empty plain object is written
+    // without it, to the same text.
+    const jsonText = (value) => {
+        if (value === null || typeof value !== 'object') {
+            return apply(stringify, null, [value]);
+        }
+        const prototype = getPrototypeOf(value);
+        if ((prototype === objectPrototype || prototype === null) && !('toJSON' in value) &&
+            !('__CORVA_TO_IPC_KEY__' in value) && ownKeys(value).length === 0) {
+            return '{}';
+        }
+        return apply(stringify, null, [value, toIpcValue]);
+    };
+
     // Binary values travel as they are; everything else as JSON text.
     const processIpcMessage = (value) => {
         if (value instanceof ArrayBuffer || ArrayBuffer.isView(value) || Array.isArray(value)) {
             return {contentType: 'application/octet-stream', data: value};
         }
-        return {contentType: 'application/json', data: apply(stringify, null, [value, toIpcValue])};
+        return {contentType: 'application/json', data: jsonText(value)};
+    };
+
+    // The page's headers, then the call headers over any of the same name
+    // (Headers gives the page's names in lower case).
+    const callHeaders = (pageHeaders, contentType, callback, error) => {
+        const record = createObject(null);
+        if (pageHeaders) {
+            apply(forEachHeader, new NativeHeaders(pageHeaders), [
+                (value, name) => {
+                    record[name] = value;
+                },
+            ]);
+        }
+        record['content-type'] = contentType;
+        record['corva-callback'] = `${callback}`;
+        record['corva-error'] = `${error}`;
+        record['corva-invoke-key'] = invokeKey;
+        return record;
     };
 
     const readReply = (response, callback, error) => {
-        const callbackId = response.headers.get('Corva-Response') === 'ok' ? callback : error;
-        const contentType = (response.headers.get('content-type') || '').split(',')[0];
+        const headers = response.headers;
+        const callbackId = headers.get('Corva-Response') === 'ok' ? callback : error;
+        const contentType = (headers.get('content-type') || '').split(',')[0];
         let body;
         switch (contentType) {
             case 'application/json':
@@ -57,18 +99,14 @@
             default:
                 body = response.arrayBuffer();
         }
-        return body.then((value) => [callbackId, value]);
+        return body.then((value) => ({callbackId, value}));
     };
 
     const sendIpcMessage = (message) => {
         const {cmd, callback, error, payload, options} = message;
         if (!customProtocolIpcFailed && (osName !== 'android' || cmd === fetchChannelDataCommand)) {
             const {contentType, data} = processIpcMessage(payload);
-            const headers = new NativeHeaders((options && options.headers) || {});
-            apply(setHeader, headers, ['Content-Type', contentType]);
-            apply(setHeader, headers, ['Corva-Callback', `${callback}`]);
-            apply(setHeader, headers, ['Corva-Error', `${error}`]);
-            apply(setHeader, headers, ['Corva-Invoke-Key', invokeKey]);
+            const headers = callHeaders(options && options.headers, contentType, callback, error);
             const url = window.__CORVA_INTERNALS__.convertFileSrc(cmd, 'ipc');
             // Without a prototype, no getter of the page's runs on the request.
             const init = createObject(null);
@@ -80,7 +118,7 @@
                 // Only a failed request or body read switches carriers; a throwing
                 // callback must not send the call a second time.
                 .then(
-                    ([callbackId, value]) => {
+                    ({callbackId, value}) => {
                         window.__CORVA_INTERNALS__.runCallback(callbackId, value);
                     },
                     (e) => {
