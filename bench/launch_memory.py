@@ -4,8 +4,10 @@
 Both programs load the same loopback test dashboard under Xvfb, interleaved
 run by run, each with its web processes under bubblewrap and unconfined
 (WebKit's own switch turns Morvik's sandbox off). For each run it measures the time from process start to the
-dashboard's load event (the page reports it to the harness), then the PSS of
-the whole process tree (UI, web and network processes) once loaded.
+dashboard's load event (the page reports it to the harness), then the memory
+of the whole process tree (UI, web and network processes) once loaded: PSS,
+and the private part of it (USS), which other programs that map the same
+libraries at the same time do not shift.
 
     bench/launch_memory.py BUILD_DIR [RUNS]
 """
@@ -32,11 +34,28 @@ def measure(display, dashboard, argv, env):
     dashboard.report("loaded", timeout=60)
     loaded = time.monotonic() - start
     time.sleep(1.0)  # let the processes settle after the load
-    pss = harness.pss_kib(harness.process_tree(proc.pid))
+    pss, uss = memory_kib(harness.process_tree(proc.pid))
     proc.terminate()
     proc.wait(10)
     subprocess.run(["rm", "-rf", data_home])
-    return loaded * 1000, pss / 1024
+    return loaded * 1000, pss / 1024, uss / 1024
+
+
+def memory_kib(pids):
+    """PSS and USS (private clean and dirty pages) of the processes."""
+    pss = uss = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    name, value = line.split()[:2]
+                    if name == "Pss:":
+                        pss += int(value)
+                    elif name in ("Private_Clean:", "Private_Dirty:"):
+                        uss += int(value)
+        except (OSError, ValueError):
+            pass
+    return pss, uss
 
 
 def main():
@@ -46,6 +65,11 @@ def main():
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    # Four cores for each process tree, the same four for every program, so
+    # that other work on the machine moves all launches alike.
+    cpus = sorted(os.sched_getaffinity(0))
+    if len(cpus) > 4:
+        os.sched_setaffinity(0, cpus[-4:])
     morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
     bare = os.path.join(build, "bench", "bare_window")
     url = f"http://127.0.0.1:{harness.PORT}/"
@@ -69,19 +93,19 @@ def main():
         display.close()
 
     def summary(name):
-        times = [t for t, _ in results[name]]
-        memory = [m for _, m in results[name]]
-        return statistics.median(times), statistics.median(memory)
+        return [statistics.median(column) for column in zip(*results[name])]
 
     print(f"runs: {runs} each, interleaved")
     for suffix in ("", " unconfined"):
-        m_time, m_mem = summary("morvik" + suffix)
-        b_time, b_mem = summary("bare" + suffix)
+        m_time, m_pss, m_uss = summary("morvik" + suffix)
+        b_time, b_pss, b_uss = summary("bare" + suffix)
         print(f"web processes {'unconfined' if suffix else 'under bubblewrap'}:")
         print(f"  launch -> load event (median): morvik {m_time:.0f} ms, bare {b_time:.0f} ms, "
               f"ratio {m_time / b_time:.2f}")
-        print(f"  PSS of the process tree after load (median): morvik {m_mem:.1f} MiB, "
-              f"bare {b_mem:.1f} MiB, ratio {m_mem / b_mem:.2f}")
+        print(f"  PSS of the process tree after load (median): morvik {m_pss:.1f} MiB, "
+              f"bare {b_pss:.1f} MiB, ratio {m_pss / b_pss:.2f}")
+        print(f"  USS of the process tree after load (median): morvik {m_uss:.1f} MiB, "
+              f"bare {b_uss:.1f} MiB, ratio {m_uss / b_uss:.2f}")
 
 
 if __name__ == "__main__":
