@@ -227,6 +227,59 @@ test('a message reply settles the call through runCallback', async () => {
     await assert.rejects(call, (e) => e === 'Command x not found');
 });
 
+test('message texts member by member, as the replacer writes them', async () => {
+    const blocked = '"options":{"customProtocolIpcBlocked":true}';
+    const cases = [
+        ['', `{"cmd":"x","callback":1,"error":2,${blocked},"payload":{}`],
+        [', undefined', `{"cmd":"x","callback":1,"error":2,${blocked},"payload":{}`],
+        [', 5', `{"cmd":"x","callback":1,"error":2,${blocked},"payload":5`],
+        [', NaN', `{"cmd":"x","callback":1,"error":2,${blocked},"payload":null`],
+        [', "q\\"é"', `{"cmd":"x","callback":1,"error":2,${blocked},"payload":"q\\"é"`],
+        [', null', `{"cmd":"x","callback":1,"error":2,${blocked},"payload":null`],
+        [', () => 1', `{"cmd":"x","callback":1,"error":2,${blocked}`],
+        [
+            ', {a: new Map([["k", 1]])}',
+            `{"cmd":"x","callback":1,"error":2,${blocked},"payload":{"a":{"k":1}}`
+        ],
+        [
+            ', new Uint8Array([1]).buffer',
+            `{"cmd":"x","callback":1,"error":2,${blocked},"payload":[1]`
+        ],
+        [
+            ', {}, {headers: {h: "v"}}',
+            '{"cmd":"x","callback":1,"error":2,' +
+                '"options":{"headers":{"h":"v"},"customProtocolIpcBlocked":true},"payload":{}'
+        ],
+    ];
+    const key = `,"__CORVA_INVOKE_KEY__":${JSON.stringify(dump().invokeKey)}}`;
+    for (const [args, text] of cases) {
+        const page = new Page();
+        page.fetchHandler = () => Promise.reject(new Error('no scheme'));
+        page.nextIds.push(1, 2);
+        const posted = page.nextPost();
+        page.run(`__CORVA_INTERNALS__.invoke('x'${args})`);
+        assert.equal(await posted, text + key, args);
+    }
+});
+
+test('members a page adds to Object.prototype still shape the message text', async () => {
+    const cases = [
+        ['toJSON', '() => ({patched: true})', '{"patched":true'],
+        ['__CORVA_TO_IPC_KEY__', '() => ({converted: 1})', '{"converted":1'],
+    ];
+    for (const [name, value, prefix] of cases) {
+        const page = new Page();
+        page.fetchHandler = () => Promise.reject(new Error('no scheme'));
+        const first = page.nextPost();
+        page.internals.invoke('x');
+        await first;
+        page.run(`Object.defineProperty(Object.prototype, '${name}', {value: ${value}})`);
+        // A primitive payload: only the message object itself inherits them.
+        page.run(`__CORVA_INTERNALS__.invoke('x', 5)`);
+        assert.ok(page.posted[1].startsWith(`${prefix},"__CORVA_INVOKE_KEY__":`), page.posted[1]);
+    }
+});
+
 test('payload conversion on the message carrier', async () => {
     const page = new Page();
     page.fetchHandler = () => Promise.reject(new Error('no scheme'));

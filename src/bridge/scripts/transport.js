@@ -43,19 +43,50 @@
         return value;
     };
 
-    // The replacer only ever changes objects, and with one JSON.stringify
-    // leaves its fast path; a primitive or an empty plain object is written
-    // without it, to the same text.
-    const jsonText = (value) => {
+    // With a replacer JSON.stringify leaves its fast path, and this one only
+    // ever changes objects: a value with nothing in it that the replacer or a
+    // toJSON method could change is written without it, to the same text.
+    // (toJSON is looked up on objects and BigInts only.)
+    const needsReplacer = (value) => {
+        if (typeof value === 'bigint') {
+            return true;
+        }
         if (value === null || typeof value !== 'object') {
-            return apply(stringify, null, [value]);
+            return false;
         }
         const prototype = getPrototypeOf(value);
-        if ((prototype === objectPrototype || prototype === null) && !('toJSON' in value) &&
-            !('__CORVA_TO_IPC_KEY__' in value) && ownKeys(value).length === 0) {
-            return '{}';
+        return !(
+            (prototype === objectPrototype || prototype === null) && !('toJSON' in value) &&
+            !('__CORVA_TO_IPC_KEY__' in value) && ownKeys(value).length === 0);
+    };
+    const jsonText = (value) => needsReplacer(value) ? apply(stringify, null, [value, toIpcValue]) :
+                                                       apply(stringify, null, [value]);
+
+    // The JSON text of { cmd, callback, error, options, payload } as the
+    // replacer would write it. The message and its options object are plain
+    // objects of ours, so when the page's values need no replacer and
+    // Object.prototype has neither toJSON nor __CORVA_TO_IPC_KEY__ the text
+    // is put together member by member.
+    const messageText = (cmd, callback, error, options, payload) => {
+        if (options === undefined && typeof cmd === 'string' && typeof callback === 'number' &&
+            typeof error === 'number' && payload !== undefined && typeof payload !== 'symbol' &&
+            typeof payload !== 'function' && !needsReplacer(payload) &&
+            !('toJSON' in objectPrototype) && !('__CORVA_TO_IPC_KEY__' in objectPrototype)) {
+            return `{"cmd":${apply(stringify, null, [cmd])},"callback":${
+                apply(stringify, null, [callback])},"error":${
+                apply(stringify, null, [error])},"options":{"customProtocolIpcBlocked":${
+                customProtocolIpcFailed}},"payload":${apply(stringify, null, [payload])}}`;
         }
-        return apply(stringify, null, [value, toIpcValue]);
+        return apply(stringify, null, [
+            {
+                cmd,
+                callback,
+                error,
+                options: {...options, customProtocolIpcBlocked: customProtocolIpcFailed},
+                payload,
+            },
+            toIpcValue,
+        ]);
     };
 
     // Binary values travel as they are; everything else as JSON text.
@@ -134,16 +165,7 @@
             // The JSON text of { cmd, callback, error, options, payload,
             // __CORVA_INVOKE_KEY__ }: the key is written in after the replacer
             // has run, so that neither it nor whatever it calls ever sees it.
-            const body = apply(stringify, null, [
-                {
-                    cmd,
-                    callback,
-                    error,
-                    options: {...options, customProtocolIpcBlocked: customProtocolIpcFailed},
-                    payload,
-                },
-                toIpcValue,
-            ]);
+            const body = messageText(cmd, callback, error, options, payload);
             const key = `"__CORVA_INVOKE_KEY__":${apply(stringify, null, [invokeKey])}}`;
             const text = body === '{}' ? `{${key}` : `${body.slice(0, -1)},${key}`;
             window.ipc.postMessage(text);
