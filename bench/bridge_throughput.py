@@ -2,7 +2,9 @@
 """Refused calls per second from the page, on each carrier, beside a raw
 round trip through the same web view: a corva:// fetch for the scheme
 carrier, and an unreadable message answered with a console.error script for
-the message carrier. The two kinds alternate in blocks in one page.
+the message carrier. The kinds alternate in blocks in one page. On the
+scheme carrier a third kind, a corva:// POST with the body and headers of a
+call, shows what the request itself costs without the page scripts.
 
     bench/bridge_throughput.py BUILD_DIR [ROUNDS]
 """
@@ -30,7 +32,7 @@ def main():
     try:
         for scenario in ("throughput_scheme", "throughput_message"):
             dashboard = harness.Dashboard(scenario)
-            bridge, raw = [], []
+            bridge, raw, post = [], [], []
             try:
                 for _ in range(rounds):
                     app = harness.Morvik(display.env)
@@ -38,11 +40,17 @@ def main():
                     app.kill()
                     bridge.append(result["bridge"])
                     raw.append(result["raw"])
+                    if "post" in result:
+                        post.append(result["post"])
             finally:
                 dashboard.close()
             b, r = statistics.median(bridge), statistics.median(raw)
             print(f"{result['carrier']} carrier: refused calls {b:.0f}/s, raw round trip {r:.0f}/s, "
                   f"time ratio {r / b:.2f}")
+            if post:
+                p = statistics.median(post)
+                print(f"  same POST without the page scripts {p:.0f}/s: time ratio to the raw round "
+                      f"trip {r / p:.2f}, bridge call to it {p / b:.2f}")
     finally:
         display.close()
 
