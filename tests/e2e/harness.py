@@ -13,6 +13,7 @@ import json
 import mimetypes
 import os
 import queue
+import re
 import shutil
 import signal
 import socket
@@ -35,6 +36,11 @@ TLS_PORT = PORT + 100
 # Where GnuTLS, and so WebKit's network process, reads the trusted roots.
 SYSTEM_TRUST_STORE = "/etc/ssl/certs/ca-certificates.crt"
 ARTIFACTS = os.environ.get("MORVIK_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "morvik-e2e"))
+# Set for the build whose programs carry AddressSanitizer and
+# UndefinedBehaviorSanitizer: their reports are failures, and their own
+# bookkeeping adds to the memory figures.
+SANITIZED = os.environ.get("MORVIK_SANITIZE") == "1"
+SANITIZER_REPORT = re.compile(r"ERROR: \w+Sanitizer|runtime error: |SUMMARY: \w+Sanitizer")
 
 
 def wait_for(predicate, timeout=20.0, step=0.05, what="condition"):
@@ -319,6 +325,62 @@ class Weston:
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 
+class Weston:
+    """A headless Wayland compositor (weston) on a private runtime folder and
+    socket, and no X display. With the close module (WESTON_CLOSE_MODULE)
+    loaded, close_windows() asks every window on screen to close, as a
+    desktop's close button does."""
+
+    def __init__(self, close_module=None):
+        self.runtime_dir = tempfile.mkdtemp(prefix="morvik-wayland-")
+        os.chmod(self.runtime_dir, 0o700)
+        self.socket = "morvik-wayland-0"
+        self.close_module = close_module or os.environ.get("MORVIK_WESTON_CLOSE", "")
+        argv = ["weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",
+                f"--socket={self.socket}", "--width=1600", "--height=1000"]
+        if self.close_module:
+            argv.append(f"--modules={self.close_module}")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
+            env.pop(name, None)
+        self.log_path = os.path.join(self.runtime_dir, "weston.log")
+        self._log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=self._log, stderr=subprocess.STDOUT)
+        path = os.path.join(self.runtime_dir, self.socket)
+        try:
+            wait_for(lambda: os.path.exists(path) or self.proc.poll() is not None,
+                     what="the weston socket")
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"weston did not start:\n{self.log()}")
+        except BaseException:
+            self.close()
+            raise
+        self.env = dict(env, WAYLAND_DISPLAY=self.socket, GDK_BACKEND="wayland")
+
+    def log(self):
+        self._log.flush()
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def close_windows(self):
+        """Asks every window to close (xdg_toplevel.close), through the module."""
+        if not self.close_module:
+            raise RuntimeError("weston runs without the close module")
+        self.proc.send_signal(signal.SIGUSR1)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self._log.close()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
 class Dashboard:
     """The test dashboard: serves the scenario page at "/" and any file of
     pages/ by name, sets and echoes cookies, and collects the page's reports."""
@@ -502,6 +564,11 @@ class Morvik:
             self.proc.kill()
             self.proc.wait()
 
+    def sanitizer_report(self):
+        """What a sanitizer wrote to standard error, if anything."""
+        text = self.stderr()
+        return text if SANITIZER_REPORT.search(text) else ""
+
 
 DRAG_SOURCE = os.environ.get("MORVIK_DRAG_SOURCE", "")
 
@@ -579,8 +646,15 @@ class E2ETest(unittest.TestCase):
             kw.setdefault("trust", self.certificate[0])
         app = Morvik(self.display.env, **kw)
         self.processes.append(app)
+        # Cleanups run last first: the process is ended, then its report read.
+        self.addCleanup(self._no_sanitizer_report, app)
         self.addCleanup(app.kill)
         return app
+
+    def _no_sanitizer_report(self, app):
+        report = app.sanitizer_report()
+        if report:
+            self.fail(f"the sanitizer reported on pid {app.pid}:\n{report}")
 
     def artifact(self, name):
         return os.path.join(ARTIFACTS, name)
