@@ -43,6 +43,17 @@ SANITIZED = os.environ.get("MORVIK_SANITIZE") == "1"
 SANITIZER_REPORT = re.compile(r"ERROR: \w+Sanitizer|runtime error: |SUMMARY: \w+Sanitizer")
 
 
+def sanitizer_reserve_kib():
+    """Freed memory that AddressSanitizer holds back on purpose (its
+    quarantine, so that a late use of a freed block is caught) and that
+    counts in the program's memory figures; 0 without the sanitizer."""
+    if not SANITIZED:
+        return 0
+    options = dict(item.split("=", 1) for item in os.environ.get("ASAN_OPTIONS", "").split(":")
+                   if "=" in item)
+    return int(options.get("quarantine_size_mb", "256")) * 1024
+
+
 def wait_for(predicate, timeout=20.0, step=0.05, what="condition"):
     """Polls a cheap local predicate (a file, a window) until it holds."""
     deadline = time.monotonic() + timeout
@@ -273,59 +284,6 @@ class Display:
 
 
 class Weston:
-    """A headless weston compositor: the Wayland counterpart of Display.
-
-    It listens on a socket in a private runtime folder, so compositors started
-    side by side never meet. env names that socket, has no DISPLAY and asks GDK
-    for Wayland, so a GTK client started with it can only open on Wayland.
-    The headless output has no input devices: nothing can type or click."""
-
-    def __init__(self, width=1600, height=1000):
-        self.runtime_dir = tempfile.mkdtemp(prefix="morvik-wayland-")  # mode 0700
-        self.socket = "wayland-morvik"
-        self.log_path = os.path.join(self.runtime_dir, "weston.log")
-        base = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir)
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
-            base.pop(name, None)
-        self.proc = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--use-pixman", "--no-config",
-             f"--width={width}", f"--height={height}", f"--socket={self.socket}",
-             "--idle-time=0", f"--log={self.log_path}"],
-            env=base, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        socket_path = os.path.join(self.runtime_dir, self.socket)
-
-        def listening():
-            if self.proc.poll() is not None:
-                raise RuntimeError(f"weston ended with status {self.proc.returncode}: "
-                                   + self.log())
-            return os.path.exists(socket_path)
-        try:
-            wait_for(listening, what="weston's socket")
-        except BaseException:
-            self.close()
-            raise
-        self.env = dict(base, WAYLAND_DISPLAY=self.socket, GDK_BACKEND="wayland")
-
-    def log(self):
-        try:
-            with open(self.log_path, errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        shutil.rmtree(self.runtime_dir, ignore_errors=True)
-
-
-class Weston:
     """A headless Wayland compositor (weston) on a private runtime folder and
     socket, and no X display. With the close module (WESTON_CLOSE_MODULE)
     loaded, close_windows() asks every window on screen to close, as a
@@ -336,7 +294,8 @@ class Weston:
         os.chmod(self.runtime_dir, 0o700)
         self.socket = "morvik-wayland-0"
         self.close_module = close_module or os.environ.get("MORVIK_WESTON_CLOSE", "")
-        argv = ["weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",
+        argv = ["weston", "--backend=headless-backend.so", "--use-pixman", "--no-config",
+                "--idle-time=0",
                 f"--socket={self.socket}", "--width=1600", "--height=1000"]
         if self.close_module:
             argv.append(f"--modules={self.close_module}")
@@ -633,12 +592,15 @@ class E2ETest(unittest.TestCase):
             folder = tempfile.mkdtemp(prefix="morvik-tls-")
             self.addCleanup(shutil.rmtree, folder, True)
             self.certificate = make_certificate(folder)
-        self.display = Display(self.window_manager)
+        self.display = self.open_display()
         self.addCleanup(self.display.close)
         self.dashboard = (self.dashboard_class() if self.dashboard_class
                           else Dashboard(self.scenario, self.certificate))
         self.addCleanup(self.dashboard.close)
         self.processes = []
+
+    def open_display(self):
+        return Display(self.window_manager)
 
     def launch(self, **kw):
         if self.tls:

@@ -6,7 +6,7 @@ CORS answers are the ones an https page meets."""
 import os
 import time
 
-from harness import E2ETest, pss_kib, process_tree, wait_for
+from harness import E2ETest, pss_kib, process_tree, sanitizer_reserve_kib, wait_for
 
 ACL = "Command {} not allowed by ACL"
 
@@ -120,8 +120,10 @@ class Flood(E2ETest):
         wait_for(lambda: app.stderr().count("\n") >= 1, what="the wrong-key line")
         self.assertTrue(app.running())
         # Nothing of the burst is kept: memory comes back near where it was
-        # (the engines keep some of what they grew, hence the allowance).
-        after = wait_for(lambda: (lambda kib: kib if kib < before + 160 * 1024 else None)(
+        # (the engines keep some of what they grew, hence the allowance, and
+        # a sanitized build also keeps the freed blocks of its quarantine).
+        allowance = 160 * 1024 + sanitizer_reserve_kib()
+        after = wait_for(lambda: (lambda kib: kib if kib < before + allowance else None)(
             pss_kib(process_tree(app.pid))), timeout=30, step=1, what="memory to settle")
         print(f"PSS before {before // 1024} MiB, after {after // 1024} MiB")
         self.display.close_window(self.display.window_of(app.pid))
