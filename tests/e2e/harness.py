@@ -161,6 +161,51 @@ def offline(argv):
     return [*unshare, *argv]
 
 
+class DesktopSession:
+    """What a desktop session gives its programs, added to `env` (which names
+    its runtime folder): a session bus and a running accessibility bus, which
+    the sandboxed web process reaches through a proxy."""
+
+    def __init__(self, env):
+        self.env = env
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                                    env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True)
+        address = self.bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self._start_accessibility_bus()
+
+    def _gdbus(self, *argv):
+        return subprocess.run(["gdbus", "call", *argv], env=self.env, capture_output=True,
+                              text=True, timeout=30)
+
+    def _start_accessibility_bus(self):
+        """Starts the accessibility bus and its registry, as a desktop session
+        has them running: started on demand by the first window instead, they
+        can take longer than GTK waits for its registration."""
+        reply = self._gdbus("--session", "--dest", "org.a11y.Bus", "--object-path",
+                            "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress")
+        address = reply.stdout.strip().removeprefix("('").removesuffix("',)")
+        if reply.returncode != 0 or not address:
+            raise RuntimeError(f"no accessibility bus: {reply.stderr.strip()}")
+        ping = self._gdbus("--address", address, "--dest", "org.a11y.atspi.Registry",
+                           "--object-path", "/org/a11y/atspi/registry", "--method",
+                           "org.freedesktop.DBus.Peer.Ping")
+        if ping.returncode != 0:
+            raise RuntimeError(f"no accessibility registry: {ping.stderr.strip()}")
+
+    def close(self):
+        self.bus.stdout.close()
+        if self.bus.poll() is None:
+            self.bus.terminate()
+            try:
+                self.bus.wait(5)
+            except subprocess.TimeoutExpired:
+                self.bus.kill()
+
+
 class Display:
     """Xvfb on a free display number, with openbox so that windows get the
     decorations and close requests a desktop gives them, and a session of its
@@ -187,35 +232,12 @@ class Display:
         # at one path per user that sessions side by side would fight over.
         self.runtime_dir = tempfile.mkdtemp(prefix="morvik-runtime-")
         self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                                    env=self.env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, text=True)
-        address = self.bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        self._start_accessibility_bus()
+        self.session = DesktopSession(self.env)
         self.wm = None
         if window_manager:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for(lambda: self._run(["wmctrl", "-m"]).returncode == 0, timeout=60, what="openbox")
-
-    def _start_accessibility_bus(self):
-        """Starts the accessibility bus and its registry, as a desktop session
-        has them running: started on demand by the first window instead, they
-        can take longer than GTK waits for its registration."""
-        reply = self._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
-                           "--object-path", "/org/a11y/bus", "--method",
-                           "org.a11y.Bus.GetAddress"], timeout=30)
-        address = reply.stdout.strip().removeprefix("('").removesuffix("',)")
-        if reply.returncode != 0 or not address:
-            raise RuntimeError(f"no accessibility bus: {reply.stderr.strip()}")
-        ping = self._run(["gdbus", "call", "--address", address, "--dest",
-                          "org.a11y.atspi.Registry", "--object-path", "/org/a11y/atspi/registry",
-                          "--method", "org.freedesktop.DBus.Peer.Ping"], timeout=30)
-        if ping.returncode != 0:
-            raise RuntimeError(f"no accessibility registry: {ping.stderr.strip()}")
 
     def _run(self, argv, **kw):
         return subprocess.run(argv, env=self.env, capture_output=True, text=True, **kw)
@@ -272,8 +294,8 @@ class Display:
         return path
 
     def close(self):
-        self.bus.stdout.close()
-        for proc in (self.wm, self.bus, self.xvfb):
+        self.session.close()
+        for proc in (self.wm, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
                 try:
@@ -316,6 +338,11 @@ class Weston:
             self.close()
             raise
         self.env = dict(env, WAYLAND_DISPLAY=self.socket, GDK_BACKEND="wayland")
+        try:
+            self.session = DesktopSession(self.env)
+        except BaseException:
+            self.close()
+            raise
 
     def log(self):
         self._log.flush()
@@ -329,6 +356,9 @@ class Weston:
         self.proc.send_signal(signal.SIGUSR1)
 
     def close(self):
+        if getattr(self, "session", None):
+            self.session.close()
+            self.session = None
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
