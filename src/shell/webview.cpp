@@ -6,7 +6,9 @@
 #include "context/window_label.hpp"
 #include "shell/c_callback.hpp"
 #include "shell/file_drop.hpp"
+#include "shell/load_recovery.hpp"
 #include "shell/pointer_input.hpp"
+#include "shell/reload_keys.hpp"
 #include "shell/script_messages.hpp"
 #include "shell/uri_schemes.hpp"
 #include "shell/web_context.hpp"
@@ -26,12 +28,6 @@ void on_webview_destroy(GtkWidget*, gpointer data) {
     std::lock_guard guard(ref->runtime->webviews_lock);
     auto& webviews = ref->runtime->webviews;
     if (auto it = webviews.find(ref->label); it != webviews.end()) webviews.erase(it);
-}
-
-// A crashed web process would leave a blank window: load the page again.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                               gpointer) {
-    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
 }
 
 // Every main-frame navigation is allowed: no family refuses one. Other
@@ -57,8 +53,6 @@ void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* cont
     g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_webview_destroy>), ref);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), ref);
     g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), ref);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
-                     ref);
     g_signal_connect(content, "script-message-received::ipc",
                      G_CALLBACK(guarded<on_script_message>), ref);
     if (drag_drop) connect_file_drops(view, ref);
@@ -160,6 +154,8 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     auto* ref = attach_to(view, "morvik-webview-ref",
                           std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
     connect_webview_signals(view, content.get(), ref, entry.drag_drop_enabled);
+    connect_load_recovery(view, *address);
+    connect_reload_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();
     record->label = entry.label;

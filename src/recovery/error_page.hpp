@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "recovery/load_failure.hpp"
+
+namespace morvik::recovery {
+
+// The words of one page: a heading and a sentence on what Morvik does.
+struct PageText {
+    std::string heading;
+    std::string detail;
+};
+
+// `host` is the dashboard's host, written into the words as it is.
+PageText page_text(PageKind kind, std::string_view host);
+
+// "Trying again in 5 s", or nothing when the page does not retry by itself.
+std::string retry_status(std::optional<std::chrono::seconds> retry_in);
+
+// The page shown in place of the dashboard: one self-contained HTML document
+// built into the program. Every value written into it is HTML-escaped text;
+// the retry wait reaches its script as a data attribute, never as code.
+std::string error_page_html(PageKind kind, std::string_view host,
+                            std::optional<std::chrono::seconds> retry_in);
+
+// Text made safe for HTML element content and quoted attribute values.
+std::string escape_html(std::string_view text);
+
+}  // namespace morvik::recovery

@@ -1,0 +1,29 @@
+#include "recovery/load_failure.hpp"
+
+namespace morvik::recovery {
+
+FailureClass classify(LoadError error) noexcept {
+    switch (error.domain) {
+        case ErrorDomain::webkit_network:
+            return error.code == webkit_network_cancelled ? FailureClass::cancelled
+                                                          : FailureClass::transport;
+        case ErrorDomain::gio:
+            return error.code == gio_cancelled ? FailureClass::cancelled : FailureClass::transport;
+        case ErrorDomain::resolver:
+            return FailureClass::transport;
+        case ErrorDomain::tls:
+            return FailureClass::tls;
+        case ErrorDomain::webkit_policy:
+        case ErrorDomain::webkit_plugin:
+        case ErrorDomain::other:
+            return FailureClass::other;
+    }
+    return FailureClass::other;
+}
+
+PageKind page_for(FailureClass failure, bool network_available) noexcept {
+    if (failure == FailureClass::tls) return PageKind::not_secure;
+    return network_available ? PageKind::unreachable : PageKind::offline;
+}
+
+}  // namespace morvik::recovery
