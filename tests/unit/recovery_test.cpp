@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "recovery/crash_policy.hpp"
+#include "recovery/error_page.hpp"
+#include "recovery/load_failure.hpp"
+#include "recovery/recovery_state.hpp"
+#include "recovery/reload_keys.hpp"
+#include "recovery/retry_schedule.hpp"
+
+namespace morvik::recovery {
+namespace {
+
+using std::chrono::seconds;
+
+// --- Classifying a failed load ---------------------------------------------
+
+struct ClassifyCase {
+    LoadError error;
+    FailureClass expected;
+};
+
+class Classify : public ::testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(Classify, TellsTransportAndTlsFailuresFromCancellationsAndTheRest) {
+    EXPECT_EQ(classify(GetParam().error), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, Classify,
+    ::testing::Values(
+        // WebKit's network errors: failed, transport, unknown protocol, cancelled
+        ClassifyCase{{ErrorDomain::webkit_network, 399}, FailureClass::transport},
+        ClassifyCase{{ErrorDomain::webkit_network, 300}, FailureClass::transport},
+        ClassifyCase{{ErrorDomain::webkit_network, 301}, FailureClass::transport},
+        ClassifyCase{{ErrorDomain::webkit_network, 302}, FailureClass::cancelled},
+        // GIO: connection refused, timed out, host unreachable, proxy failed, cancelled
+        ClassifyCase{{ErrorDomain::gio, 39}, FailureClass::transport},
+        ClassifyCase{{ErrorDomain::gio, 24}, FailureClass::transport},
+        ClassifyCase{{ErrorDomain::gio, 37}, FailureClass::transport},
+        ClassifyCase{{ErrorDomain::gio, 32}, FailureClass::transport},
+        ClassifyCase{{ErrorDomain::gio, 19}, FailureClass::cancelled},
+        // DNS: not found, temporary failure
+        ClassifyCase{{ErrorDomain::resolver, 0}, FailureClass::transport},
+        ClassifyCase{{ErrorDomain::resolver, 1}, FailureClass::transport},
+        // TLS: bad certificate, handshake
+        ClassifyCase{{ErrorDomain::tls, 5}, FailureClass::tls},
+        ClassifyCase{{ErrorDomain::tls, 3}, FailureClass::tls},
+        // A navigation turned into a download, a response WebKit cannot show, a plug-in
+        ClassifyCase{{ErrorDomain::webkit_policy, 102}, FailureClass::other},
+        ClassifyCase{{ErrorDomain::webkit_policy, 100}, FailureClass::other},
+        ClassifyCase{{ErrorDomain::webkit_plugin, 204}, FailureClass::other},
+        ClassifyCase{{ErrorDomain::other, 39}, FailureClass::other}));
+
+TEST(PageFor, SaysOfflineOnlyWhenTheMonitorSeesNoNetwork) {
+    EXPECT_EQ(page_for(FailureClass::transport, true), PageKind::unreachable);
+    EXPECT_EQ(page_for(FailureClass::transport, false), PageKind::offline);
+    EXPECT_EQ(page_for(FailureClass::tls, true), PageKind::not_secure);
+    EXPECT_EQ(page_for(FailureClass::tls, false), PageKind::not_secure);
+}
+
+// --- Retry waits -----------------------------------------------------------
+
+TEST(RetrySchedule, WaitsOneTwoFiveTenThirtyThenEveryThirtySeconds) {
+    RetrySchedule schedule;
+    std::vector<long> waits;
+    for (int i = 0; i < 8; ++i) waits.push_back(schedule.next().count());
+    EXPECT_EQ(waits, (std::vector<long>{1, 2, 5, 10, 30, 30, 30, 30}));
+    schedule.reset();
+    EXPECT_EQ(schedule.next(), seconds{1});
+    EXPECT_EQ(schedule.next(), seconds{2});
+}
+
+// --- Crashes ---------------------------------------------------------------
+
+struct CrashCase {
+    const char* name;
+    // Each termination and how many seconds after the start it happens.
+    std::vector<std::pair<Termination, int>> terminations;
+    std::vector<CrashResponse> expected;
+};
+
+class Crashes : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(Crashes, ReloadOnceAndShowTheCrashPageWhenItHappensAgainSoon) {
+    CrashPolicy policy;
+    const auto start = CrashPolicy::Clock::time_point{} + std::chrono::hours{1};
+    std::vector<CrashResponse> responses;
+    for (auto [reason, at] : GetParam().terminations)
+        responses.push_back(policy.terminated(reason, start + seconds{at}));
+    EXPECT_EQ(responses, GetParam().expected);
+}
+
+constexpr auto crashed = Termination::crashed;
+constexpr auto exceeded_memory_limit = Termination::exceeded_memory_limit;
+constexpr auto by_api = Termination::by_api;
+constexpr auto none = CrashResponse::none;
+constexpr auto reload = CrashResponse::reload;
+constexpr auto show_crash_page = CrashResponse::show_crash_page;
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Crashes,
+    ::testing::Values(
+        CrashCase{"first", {{crashed, 0}}, {reload}},
+        CrashCase{
+            "second_within_a_minute", {{crashed, 0}, {crashed, 59}}, {reload, show_crash_page}},
+        CrashCase{"second_after_a_minute", {{crashed, 0}, {crashed, 60}}, {reload, reload}},
+        CrashCase{"third_soon_after_the_crash_page",
+                  {{crashed, 0}, {crashed, 10}, {crashed, 40}},
+                  {reload, show_crash_page, show_crash_page}},
+        CrashCase{"memory_limit_at_once", {{exceeded_memory_limit, 0}}, {show_crash_page}},
+        CrashCase{"crash_soon_after_memory_limit",
+                  {{exceeded_memory_limit, 0}, {crashed, 5}},
+                  {show_crash_page, show_crash_page}},
+        CrashCase{"ended_by_the_program",
+                  {{by_api, 0}, {by_api, 1}, {crashed, 2}},
+                  {none, none, reload}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// --- The recovery state machine ---------------------------------------------
+
+Steps show(PageKind page, std::optional<long> retry, bool cancel = false) {
+    Steps steps;
+    steps.cancel_timer = cancel;
+    steps.show_page = page;
+    if (retry) steps.retry_in = seconds{*retry};
+    return steps;
+}
+
+Steps cancel() {
+    Steps steps;
+    steps.cancel_timer = true;
+    return steps;
+}
+
+Steps load_again(bool cancel_timer = false) {
+    Steps steps;
+    steps.cancel_timer = cancel_timer;
+    steps.load_again = true;
+    return steps;
+}
+
+// WebKit's events for a failed load and Morvik's page that replaces it: the
+// failure, the page's own start and commit.
+void fail_and_show(RecoveryState& state, PageKind page) {
+    state.failed(page);
+    EXPECT_EQ(state.load_started(), Steps{});
+    EXPECT_EQ(state.load_committed(), Steps{});
+    ASSERT_EQ(state.phase(), RecoveryState::Phase::page_shown);
+}
+
+TEST(RecoveryState, RetriesWithBackoffOneLoadAtATimeUntilThePageCommits) {
+    RecoveryState state;
+    EXPECT_EQ(state.load_started(), Steps{});
+    EXPECT_EQ(state.failed(PageKind::unreachable), show(PageKind::unreachable, 1));
+    EXPECT_TRUE(state.timer_armed());
+    EXPECT_EQ(state.load_started(), Steps{});
+    EXPECT_EQ(state.load_committed(), Steps{});
+    for (long wait : {2, 5, 10, 30, 30}) {
+        EXPECT_EQ(state.timer_fired(), load_again());
+        EXPECT_FALSE(state.timer_armed());
+        EXPECT_EQ(state.phase(), RecoveryState::Phase::retrying);
+        // The retry's own start adds no second load.
+        EXPECT_EQ(state.load_started(), Steps{});
+        EXPECT_EQ(state.network_changed(true), Steps{});
+        EXPECT_EQ(state.failed(PageKind::unreachable), show(PageKind::unreachable, wait));
+        state.load_started();
+        state.load_committed();
+    }
+    EXPECT_EQ(state.timer_fired(), load_again());
+    state.load_started();
+    EXPECT_EQ(state.load_committed(), Steps{});
+    EXPECT_EQ(state.phase(), RecoveryState::Phase::normal);
+    EXPECT_FALSE(state.timer_armed());
+    // Recovered: the next failure waits the shortest time again.
+    EXPECT_EQ(state.failed(PageKind::offline), show(PageKind::offline, 1));
+}
+
+TEST(RecoveryState, AReloadFromThePageStopsTheTimerAndCountsAsTheLoadInFlight) {
+    RecoveryState state;
+    fail_and_show(state, PageKind::unreachable);
+    EXPECT_EQ(state.load_started(), cancel());
+    EXPECT_FALSE(state.timer_armed());
+    EXPECT_EQ(state.timer_fired(), Steps{});
+    EXPECT_EQ(state.network_changed(true), Steps{});
+    EXPECT_EQ(state.failed(PageKind::unreachable), show(PageKind::unreachable, 2));
+}
+
+TEST(RecoveryState, TheNetworkComingBackRetriesAtOnceAndStartsTheWaitsAgain) {
+    RecoveryState state;
+    fail_and_show(state, PageKind::offline);
+    state.timer_fired();
+    state.failed(PageKind::offline);  // the wait is now 2 s
+    state.load_started();
+    state.load_committed();
+    EXPECT_EQ(state.network_changed(false), Steps{});
+    EXPECT_TRUE(state.timer_armed());
+    EXPECT_EQ(state.network_changed(true), load_again(true));
+    EXPECT_FALSE(state.timer_armed());
+    EXPECT_EQ(state.failed(PageKind::unreachable), show(PageKind::unreachable, 1));
+}
+
+TEST(RecoveryState, AFailureAfterAnotherReplacesTheTimer) {
+    RecoveryState state;
+    state.failed(PageKind::unreachable);
+    // A second failure before the page committed: one timer, never two.
+    EXPECT_EQ(state.failed(PageKind::not_secure), show(PageKind::not_secure, 2, true));
+}
+
+TEST(RecoveryState, ACrashReloadsOnceThenShowsTheCrashPageWhichWaitsForTheUser) {
+    RecoveryState state;
+    const auto t0 = CrashPolicy::Clock::time_point{} + std::chrono::hours{1};
+    Steps reloads;
+    reloads.reload = true;
+    EXPECT_EQ(state.terminated(Termination::crashed, t0), reloads);
+    EXPECT_EQ(state.load_started(), Steps{});
+    EXPECT_EQ(state.load_committed(), Steps{});
+    EXPECT_EQ(state.phase(), RecoveryState::Phase::normal);
+    EXPECT_EQ(state.terminated(Termination::crashed, t0 + seconds{5}),
+              show(PageKind::crashed, std::nullopt));
+    state.load_started();
+    state.load_committed();
+    EXPECT_FALSE(state.timer_armed());
+    EXPECT_EQ(state.network_changed(true), Steps{});
+    EXPECT_EQ(state.timer_fired(), Steps{});
+    // Try again: the page loads and commits.
+    EXPECT_EQ(state.load_started(), Steps{});
+    state.load_committed();
+    EXPECT_EQ(state.phase(), RecoveryState::Phase::normal);
+}
+
+TEST(RecoveryState, ACrashWhileMorviksPageWaitsStopsItsTimer) {
+    RecoveryState state;
+    fail_and_show(state, PageKind::unreachable);
+    Steps reloads = cancel();
+    reloads.reload = true;
+    EXPECT_EQ(state.terminated(Termination::crashed, CrashPolicy::Clock::now()), reloads);
+    EXPECT_FALSE(state.timer_armed());
+}
+
+TEST(RecoveryState, EndingTheWebProcessOnPurposeChangesNothing) {
+    RecoveryState state;
+    fail_and_show(state, PageKind::unreachable);
+    EXPECT_EQ(state.terminated(Termination::by_api, CrashPolicy::Clock::now()), Steps{});
+    EXPECT_TRUE(state.timer_armed());
+}
+
+// --- Reload keys -------------------------------------------------------------
+
+struct KeyCase {
+    KeyPress press;
+    ReloadKey expected;
+};
+
+class ReloadKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ReloadKeys, AreF5AndCtrlRWithShiftForTheCache) {
+    EXPECT_EQ(reload_key(GetParam().press), GetParam().expected);
+}
+
+using Key = KeyPress::Key;
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ReloadKeys,
+    ::testing::Values(KeyCase{{Key::f5}, ReloadKey::reload},
+                      KeyCase{{Key::r, true}, ReloadKey::reload},
+                      KeyCase{{Key::f5, false, true}, ReloadKey::reload_bypassing_cache},
+                      KeyCase{{Key::r, true, true}, ReloadKey::reload_bypassing_cache},
+                      KeyCase{{Key::r}, ReloadKey::none},
+                      KeyCase{{Key::r, false, true}, ReloadKey::none},
+                      KeyCase{{Key::f5, true}, ReloadKey::none},
+                      KeyCase{{Key::f5, false, false, true}, ReloadKey::none},
+                      KeyCase{{Key::r, true, false, true}, ReloadKey::none},
+                      KeyCase{{Key::r, true, false, false, true}, ReloadKey::none},
+                      KeyCase{{Key::other, true}, ReloadKey::none}));
+
+// --- Morvik's page ------------------------------------------------------------
+
+TEST(EscapeHtml, WritesEveryMarkupCharacterAsAReference) {
+    EXPECT_EQ(escape_html(R"(<a href="x">'&'</a>)"),
+              "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+    EXPECT_EQ(escape_html("dashboard.morvik.app"), "dashboard.morvik.app");
+}
+
+struct PageCase {
+    PageKind kind;
+    std::optional<long> retry;
+    std::string heading;
+    std::string status;
+};
+
+class ErrorPage : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(ErrorPage, SaysWhatHappenedNamesTheHostAndCarriesTheWaitAsData) {
+    const auto& c = GetParam();
+    std::optional<seconds> retry;
+    if (c.retry) retry = seconds{*c.retry};
+    const auto html = error_page_html(c.kind, "dashboard.morvik.app", retry);
+    EXPECT_NE(html.find("<h1 id=\"heading\">" + c.heading + "</h1>"), std::string::npos) << html;
+    EXPECT_NE(html.find("data-retry-seconds=\"" + (c.retry ? std::to_string(*c.retry) : "") +
+                        "\">" + c.status + "</p>"),
+              std::string::npos);
+    EXPECT_NE(html.find("dashboard.morvik.app"), std::string::npos);
+    EXPECT_NE(html.find(">Try again</button>"), std::string::npos);
+    EXPECT_NE(html.find("autofocus"), std::string::npos);
+    EXPECT_NE(html.find("prefers-color-scheme: dark"), std::string::npos);
+    EXPECT_EQ(html.find("{{"), std::string::npos);
+    // Self-contained: nothing is fetched from anywhere.
+    for (const char* outside : {"http:", "https:", "src=", "href=", "@import", "url("})
+        EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ErrorPage,
+    ::testing::Values(
+        PageCase{PageKind::offline, 1, "You are offline", "Trying again in 1 s"},
+        PageCase{PageKind::unreachable, 30, "Morvik cannot reach dashboard.morvik.app",
+                 "Trying again in 30 s"},
+        PageCase{PageKind::not_secure, 5, "The connection to dashboard.morvik.app is not secure",
+                 "Trying again in 5 s"},
+        PageCase{PageKind::crashed, std::nullopt, "The dashboard stopped unexpectedly", ""}));
+
+TEST(ErrorPage, AHostWithMarkupStaysText) {
+    const auto html =
+        error_page_html(PageKind::unreachable, "<img src=x onerror=alert(1)>\"'", seconds{2});
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+    EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;&quot;&#39;"), std::string::npos);
+    // The markup of the page itself is untouched by the escaping.
+    EXPECT_NE(html.find("<button id=\"retry\" type=\"button\" autofocus>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvik::recovery
