@@ -381,6 +381,13 @@ class Dashboard:
         self.reports = queue.Queue()
         self.requests = []
         self.flags = set()
+        # Every GET's path and headers, in order.
+        self.request_headers = []
+        # The status of the scenario page, and whether pages are served
+        # cacheable with validators (ETag, Last-Modified), answering 304 when
+        # they match.
+        self.status = 200
+        self.validators = False
         dashboard = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -388,13 +395,13 @@ class Dashboard:
                 pass
 
             def _send(self, status, body=b"", content_type="text/html; charset=utf-8",
-                      headers=(), cacheable=False):
+                      headers=(), cacheable=False, cache="no-store"):
                 self.send_response(status)
                 self.send_header("Content-Type", content_type)
                 self.send_header("Content-Length", str(len(body)))
                 # The back/forward cache test needs pages that may be kept.
                 if not cacheable:
-                    self.send_header("Cache-Control", "no-store")
+                    self.send_header("Cache-Control", cache)
                 for name, value in headers:
                     self.send_header(name, value)
                 self.end_headers()
@@ -403,6 +410,7 @@ class Dashboard:
             def do_GET(self):
                 url = urllib.parse.urlsplit(self.path)
                 dashboard.requests.append((url.path, self.headers.get("Cookie", "")))
+                dashboard.request_headers.append((url.path, dict(self.headers.items())))
                 if url.path == "/favicon.ico":
                     return self._send(404)
                 if url.path.startswith("/flag/"):
@@ -426,7 +434,15 @@ class Dashboard:
                 if "set_cookie" in query:
                     headers.append(("Set-Cookie", query["set_cookie"] +
                                     "; Max-Age=86400; Path=/; SameSite=Lax"))
-                self._send(200, body, content_type, headers, cacheable="cacheable" in query)
+                if dashboard.validators:
+                    etag = f'"{os.path.basename(page)}-1"'
+                    if self.headers.get("If-None-Match") == etag:
+                        return self._send(304, cache="no-cache", headers=[("ETag", etag)])
+                    headers += [("ETag", etag),
+                                ("Last-Modified", "Mon, 07 Dec 2026 10:00:00 GMT")]
+                    return self._send(200, body, content_type, headers, cache="no-cache")
+                self._send(dashboard.status if url.path == "/" else 200, body, content_type,
+                           headers, cacheable="cacheable" in query)
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length") or 0)
@@ -445,7 +461,12 @@ class Dashboard:
         if certificate:
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             context.load_cert_chain(*certificate)
-            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+            # The handshake happens in the request's own thread: a client that
+            # connects ahead and says nothing must not hold up the others.
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True,
+                                                     do_handshake_on_connect=False)
+            # A refused handshake is the client's answer, not the server's fault.
+            self.server.handle_error = lambda request, address: None
         self.url = f"{'https' if certificate else 'http'}://127.0.0.1:{port}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
@@ -611,6 +632,9 @@ class E2ETest(unittest.TestCase):
     tls = False
     # A dashboard of another kind than the scenario's, such as DemoDashboard.
     dashboard_class = None
+    # False: the dashboard's port stays closed until the test calls
+    # open_dashboard().
+    dashboard_at_start = True
 
     def setUp(self):
         binary = MORVIK_HTTPS if self.tls else MORVIK
@@ -624,13 +648,21 @@ class E2ETest(unittest.TestCase):
             self.certificate = make_certificate(folder)
         self.display = self.open_display()
         self.addCleanup(self.display.close)
-        self.dashboard = (self.dashboard_class() if self.dashboard_class
-                          else Dashboard(self.scenario, self.certificate))
-        self.addCleanup(self.dashboard.close)
+        self.dashboard = None
+        if self.dashboard_at_start:
+            self.open_dashboard()
         self.processes = []
 
     def open_display(self):
         return Display(self.window_manager)
+
+    def open_dashboard(self, certificate=None):
+        """Starts serving the dashboard (with `certificate` in place of the
+        test's own, when given)."""
+        self.dashboard = (self.dashboard_class() if self.dashboard_class
+                          else Dashboard(self.scenario, certificate or self.certificate))
+        self.addCleanup(self.dashboard.close)
+        return self.dashboard
 
     def launch(self, **kw):
         if self.tls:

@@ -1,0 +1,270 @@
+"""When the dashboard cannot be reached or its web process keeps crashing:
+Morvik's own page in the real web view, its retries, the reload keys and the
+crash page. What the page says is read over WebDriver."""
+
+import os
+import shutil
+import signal
+import socket
+import struct
+import tempfile
+import threading
+import time
+
+from harness import (E2ETest, MORVIK, MORVIK_HTTPS, PORT, SYSTEM_TRUST_STORE, make_certificate,
+                     wait_for)
+from webdriver import Driver, web_processes
+
+ACL = "Command {} not allowed by ACL"
+REFUSED_TITLE = ("const done = arguments[arguments.length - 1];"
+                 "window.__CORVA_INTERNALS__.invoke('plugin:window|title')"
+                 ".then((v) => done({ ok: v }), (e) => done({ error: String(e) }));")
+
+# The wait, in seconds, that the shown page counts down before Morvik retries.
+RETRY_WAIT = "const e = document.getElementById('status'); return e && e.dataset.retrySeconds;"
+
+
+def press(display, window, keys):
+    """Real key presses at the window, as the X server gives them."""
+    display.run("xdotool", "windowactivate", "--sync", str(window))
+    display.run("xdotool", "key", "--clearmodifiers", keys)
+
+
+# The Try again button of Morvik's page in the light colour scheme.
+BUTTON_COLOUR = "#2352C4"
+
+
+def shows_morviks_page(test, name):
+    """Whether the screen, saved as artifact `name`, shows Morvik's page: its
+    Try again button, a colour no test dashboard uses."""
+    path = test.display.screenshot(test.artifact(name))
+    histogram = test.display.run("convert", path, "-format", "%c", "histogram:info:-")
+    for line in histogram.splitlines():
+        count = line.split(":")[0].strip()
+        if BUTTON_COLOUR in line and count.isdigit() and int(count) > 2000:
+            return True
+    return False
+
+
+class RecoveryTest(E2ETest):
+    def setUp(self):
+        super().setUp()
+        if not shutil.which("WebKitWebDriver"):
+            self.skipTest("WebKitWebDriver is not installed")
+
+    def drive(self, binary=None, process=None):
+        driver = Driver(self.display.env, binary or MORVIK, process)
+        self.addCleanup(driver.close)
+        pid = driver.start()
+        return driver, pid
+
+    def page_heading(self, driver, expected, timeout=20.0):
+        wait_for(lambda: driver.text("heading") == expected, timeout,
+                 what=f"Morvik's page saying {expected!r}")
+
+class Unreachable(RecoveryTest):
+    dashboard_at_start = False
+
+    def test_the_page_names_the_host_then_the_dashboard_loads_by_itself(self):
+        driver, pid = self.drive()
+        self.page_heading(driver, "Morvik cannot reach 127.0.0.1")
+        self.assertIn("Morvik keeps trying", driver.text("detail"))
+        wait_for(lambda: (driver.text("status") or "").startswith("Trying again"),
+                 what="the retry line")
+        self.assertEqual(driver.run("return document.activeElement.id"), "retry")
+        self.assertEqual(driver.text("retry"), "Try again")
+        # The page has the dashboard's address and origin, and no more power.
+        self.assertEqual(driver.run("return location.href"), f"http://127.0.0.1:{PORT}/")
+        self.assertEqual(driver.run_async(REFUSED_TITLE),
+                         {"error": ACL.format("plugin:window|title")})
+        window = self.display.window_of(pid)
+        self.assertEqual(self.display.title(window), "Morvik")
+        wait_for(lambda: shows_morviks_page(self, "recovery-unreachable.png"),
+                 what="Morvik's page on the screen")
+
+        # The port opens; no input is sent. The longest wait is 30 s.
+        self.open_dashboard()
+        self.assertEqual(self.dashboard.report("loaded", timeout=45)["title"],
+                         "Morvik test dashboard")
+        self.assertEqual(self.display.title(window), "Morvik")
+
+
+class ResettingServer:
+    """Takes every connection on the dashboard's port and resets it at once,
+    noting when."""
+
+    def __init__(self):
+        self.times = []
+        self.socket = socket.socket()
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.socket.bind(("127.0.0.1", PORT))
+        self.socket.listen(16)
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            self.times.append(time.monotonic())
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            connection.close()
+
+    def attempts(self):
+        """Connection times, with the network stack's own quick second try
+        counted as part of the same attempt."""
+        grouped = []
+        for t in list(self.times):
+            if not grouped or t - grouped[-1][-1] > 0.4:
+                grouped.append([t])
+            else:
+                grouped[-1].append(t)
+        return [g[0] for g in grouped]
+
+    def close(self):
+        self.socket.shutdown(socket.SHUT_RDWR)
+        self.socket.close()
+
+
+class Backoff(E2ETest):
+    dashboard_at_start = False
+
+    def test_retries_wait_longer_each_time_and_never_poll(self):
+        server = ResettingServer()
+        self.addCleanup(server.close)
+        self.launch()
+        attempts = wait_for(lambda: server.attempts() if len(server.attempts()) >= 4 else None,
+                            timeout=30, what="four load attempts")
+        first = attempts[0]
+        gaps = [b - a for a, b in zip(attempts, attempts[1:])]
+        # Waits of 1, 2 and 5 s; GLib's whole-second timers may fire up to a
+        # second early. A polling loop would make dozens of attempts.
+        self.assertGreater(gaps[0], 0.4, gaps)
+        self.assertGreater(gaps[1], 1.0, gaps)
+        self.assertGreater(gaps[2], 4.0, gaps)
+        self.assertEqual(len([t for t in server.attempts() if t - first < 12]), 4, gaps)
+
+
+class ReloadKeys(E2ETest):
+    scenario = "keys"
+
+    def requests_for(self, path):
+        return [{k.lower(): v for k, v in h.items()}
+                for p, h in self.dashboard.request_headers if p == path]
+
+    def test_f5_and_ctrl_r_reload_and_with_shift_they_pass_the_cache(self):
+        # Everything is cacheable with validators. WebKit fetches the page of
+        # any reload afresh; a plain reload revalidates its script, one past
+        # the cache asks for both anew and revalidates nothing.
+        self.dashboard.validators = True
+        app = self.launch()
+        self.dashboard.report("loaded")
+        window = self.display.window_of(app.pid)
+        self.assertEqual(len(self.requests_for("/")), 1)
+
+        # Other keys are still the page's.
+        press(self.display, window, "x")
+        self.assertEqual(self.dashboard.report("key")["key"], "x")
+
+        # Plain reloads first: WebKit repeats the last reload's page request.
+        cases = [("F5", False), ("ctrl+r", False), ("ctrl+shift+r", True), ("shift+F5", True)]
+        for keys, past_cache in cases:
+            with self.subTest(keys=keys):
+                before = len(self.requests_for("/"))
+                press(self.display, window, keys)
+                self.dashboard.report("loaded")
+                pages, scripts = self.requests_for("/"), self.requests_for("/report.js")
+                self.assertEqual(len(pages), before + 1)
+                self.assertEqual(pages[-1].get("pragma"), "no-cache" if past_cache else None)
+                conditional = {"if-none-match", "if-modified-since"} & set(scripts[-1])
+                self.assertEqual(bool(conditional), not past_cache, scripts[-1])
+                self.assertNotIn("if-none-match", pages[-1])
+        self.assertEqual(self.display.title(window), "Morvik")
+
+
+class ServerErrors(E2ETest):
+    def test_a_502_answer_stays_the_servers_own_page(self):
+        self.dashboard.status = 502
+        self.launch()
+        self.assertEqual(self.dashboard.report("loaded")["title"], "Morvik test dashboard")
+        self.assertEqual([p for p, _ in self.dashboard.requests if p == "/"], ["/"])
+
+
+class Crashes(E2ETest):
+    """WebDriver ends its session when the page crashes, so here Morvik's page
+    is told from the dashboard by its Try again button's colour."""
+
+    def kill_web_process(self, pid):
+        victims = wait_for(lambda: web_processes(pid), what="the web process")
+        for victim in victims:
+            os.kill(victim, signal.SIGKILL)
+        wait_for(lambda: not set(victims) & set(web_processes(pid)), what="the web process gone")
+
+    def page_requests(self):
+        return len([p for p, _ in self.dashboard.requests if p == "/"])
+
+    def test_a_second_crash_within_a_minute_shows_the_crash_page_not_a_loop(self):
+        app = self.launch()
+        window = self.display.window_of(app.pid)
+        self.dashboard.report("loaded")
+        self.assertFalse(shows_morviks_page(self, "recovery-dashboard.png"))
+
+        self.kill_web_process(app.pid)
+        self.dashboard.report("loaded")  # the first crash reloads
+
+        before = self.page_requests()
+        self.kill_web_process(app.pid)
+        wait_for(lambda: shows_morviks_page(self, "recovery-crashed.png"),
+                 what="the crash page")
+        self.assertEqual(self.page_requests(), before)  # not reloaded
+        press(self.display, window, "F5")
+        self.dashboard.report("loaded")
+
+        # Again within the minute: the crash page, and Try again, which has
+        # the focus, pressed from the keyboard.
+        self.kill_web_process(app.pid)
+        wait_for(lambda: shows_morviks_page(self, "recovery-crashed-again.png"),
+                 what="the crash page again")
+        press(self.display, window, "Return")
+        self.dashboard.report("loaded")
+        self.assertEqual(self.display.title(window), "Morvik")
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+
+class UntrustedCertificate(RecoveryTest):
+    tls = True
+    dashboard_at_start = False
+
+    def test_the_not_secure_page_and_no_page_request_reaches_the_server(self):
+        # Morvik trusts the test's certificate; the server shows another one.
+        folder = tempfile.mkdtemp(prefix="morvik-tls-other-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.open_dashboard(make_certificate(folder, "untrusted"))
+        wrapper = os.path.join(folder, "morvik-trusting-one")
+        with open(wrapper, "w") as f:
+            f.write(TRUSTING_WRAPPER.format(certificate=self.certificate[0],
+                                            store=SYSTEM_TRUST_STORE, binary=MORVIK_HTTPS))
+        os.chmod(wrapper, 0o755)
+        driver, pid = self.drive(wrapper, MORVIK_HTTPS)
+        self.page_heading(driver, "The connection to 127.0.0.1 is not secure")
+        self.assertIn("will not load the dashboard", driver.text("detail"))
+        self.assertEqual(driver.run_async(REFUSED_TITLE),
+                         {"error": ACL.format("plugin:window|title")})
+        wait_for(lambda: shows_morviks_page(self, "recovery-not-secure.png"),
+                 what="Morvik's page on the screen")
+        # It retries (a network that asks for a sign-in can end it) ...
+        wait_for(lambda: int(driver.run(RETRY_WAIT) or 0) >= 2, what="the page of a later attempt")
+        self.assertEqual(driver.text("heading"), "The connection to 127.0.0.1 is not secure")
+        # ... and the server never answered a request for the page.
+        self.assertEqual(self.dashboard.requests, [])
+
+
+# Starts the https build trusting only the test's certificate, as the harness
+# does, for a driver that starts the binary itself.
+TRUSTING_WRAPPER = """#!/bin/sh
+u="unshare --mount"
+[ "$(id -u)" -eq 0 ] || u="unshare --user --map-root-user --mount"
+exec $u sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh {certificate} {store} {binary} "$@"
+"""

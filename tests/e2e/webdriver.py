@@ -1,0 +1,103 @@
+"""A small WebDriver client for reading what Morvik's web view shows. The
+driver (WebKitWebDriver) starts the Morvik binary itself, with automation
+allowed, so a session drives the real window and web view."""
+
+import json
+import os
+import signal
+import socket
+import subprocess
+import urllib.error
+import urllib.request
+
+from harness import process_tree, wait_for
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Driver:
+    def __init__(self, env, binary, process=None, args=()):
+        """`env` is the display's environment; `binary` is started by the
+        driver when the session is made, and `process` (when it is a wrapper)
+        is the Morvik binary it ends up running."""
+        self.port = free_port()
+        self.binary = binary
+        self.process = process or binary
+        self.args = list(args)
+        env = dict(env, CORVA_WEBVIEW_AUTOMATION="true")
+        self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(self._listening, what="WebKitWebDriver")
+        self.session = None
+
+    def _listening(self):
+        with socket.socket() as s:
+            return s.connect_ex(("127.0.0.1", self.port)) == 0
+
+    def request(self, method, path, body=None, timeout=60):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data,
+                                     method=method, headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as response:
+                return json.loads(response.read())["value"]
+        except urllib.error.HTTPError as error:
+            return json.loads(error.read())["value"]
+
+    def start(self):
+        """Makes the session, which starts Morvik; returns its pid."""
+        value = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": self.binary, "args": self.args}}}})
+        if "sessionId" not in value:
+            raise AssertionError(f"no WebDriver session: {value}")
+        self.session = value["sessionId"]
+        return self.morvik_pid()
+
+    def morvik_pid(self):
+        name = os.path.basename(self.process)[:15]
+        for pid in process_tree(self.proc.pid):
+            if comm(pid) == name:
+                return pid
+        return None
+
+    def run(self, script, *args):
+        """The value of `script` (a function body) run in the page."""
+        value = self.request("POST", f"/session/{self.session}/execute/sync",
+                             {"script": script, "args": list(args)})
+        return value
+
+    def run_async(self, script, *args):
+        """The value that `script` hands to its last argument, the callback."""
+        return self.request("POST", f"/session/{self.session}/execute/async",
+                            {"script": script, "args": list(args)})
+
+    def text(self, element_id):
+        """The text of the page's element of that id, or None."""
+        value = self.run("const e = document.getElementById(arguments[0]);"
+                         "return e ? e.textContent : null;", element_id)
+        return value if isinstance(value, str) or value is None else None
+
+    def close(self):
+        for pid in reversed(process_tree(self.proc.pid)):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.proc.wait()
+
+
+def comm(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def web_processes(pid):
+    """The WebKit web processes under `pid`."""
+    return [p for p in process_tree(pid) if comm(p) == "WebKitWebProces"]
