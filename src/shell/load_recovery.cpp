@@ -67,9 +67,12 @@ bool network_available(Recovery& r) {
 void apply(Recovery& r, const recovery::Steps& steps) {
     if (steps.cancel_timer && r.timer) g_source_remove(std::exchange(r.timer, 0));
     if (steps.show_page) {
-        // For the failing address, so that reloading the page loads it again.
+        // For the failing address, so that reloading the page loads it
+        // again, and with its origin, so that the page bridge treats it as it
+        // treats the dashboard: every call refused by the access policy.
         const auto html = recovery::error_page_html(*steps.show_page, r.host, steps.retry_in);
-        webkit_web_view_load_alternate_html(r.view, html.c_str(), r.failing_uri.c_str(), nullptr);
+        webkit_web_view_load_alternate_html(r.view, html.c_str(), r.failing_uri.c_str(),
+                                            r.failing_uri.c_str());
     }
     if (steps.retry_in) {
         if (r.timer) g_source_remove(r.timer);
