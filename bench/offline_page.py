@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""What Morvik's own page costs while the dashboard cannot be reached.
+
+1. Waiting: the CPU time of Morvik's whole process tree (UI, web and network
+   processes) over a stretch of seconds on the "You are offline" page, the
+   program started in a network namespace of its own (no network at all),
+   beside the same program idle on the loaded test dashboard in the same run.
+2. Showing: the time from the moment the dashboard's server resets the
+   connection to the first paint of Morvik's page, read from the page's own
+   performance entries over WebDriver, for each retry of several processes.
+
+    bench/offline_page.py BUILD_DIR [SECONDS] [PROCESSES]
+"""
+
+import os
+import shutil
+import socket
+import statistics
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+import harness  # noqa: E402
+import webdriver  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        # utime, stime, and the reaped children's cutime, cstime
+        total += sum(int(v) for v in fields[11:15])
+    return total / TICKS
+
+
+def without_network(argv):
+    """argv in a network namespace of its own: no interface but a loopback
+    that is down, so the network monitor sees no network."""
+    unshare = ["unshare", "--net"] if os.geteuid() == 0 else \
+        ["unshare", "--user", "--map-root-user", "--net"]
+    return [*unshare, *argv]
+
+
+def idle_cpu(display, argv, seconds, settle, ready=None):
+    env = dict(display.env, XDG_DATA_HOME=harness.tempfile.mkdtemp(prefix="morvik-bench-"))
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        if ready:
+            ready()
+        time.sleep(settle)
+        tree = harness.process_tree(proc.pid)
+        start = cpu_seconds(tree)
+        wall = time.monotonic()
+        time.sleep(seconds)
+        tree = harness.process_tree(proc.pid)
+        used = cpu_seconds(tree) - start
+        elapsed = time.monotonic() - wall
+        return used / elapsed * 100, len(tree)
+    finally:
+        proc.terminate()
+        proc.wait(10)
+        shutil.rmtree(env["XDG_DATA_HOME"], True)
+
+
+class ResettingServer:
+    """Resets every connection to the dashboard's port, noting the time."""
+
+    def __init__(self):
+        self.times = []
+        self.socket = socket.socket()
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.socket.bind(("127.0.0.1", harness.PORT))
+        self.socket.listen(16)
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.times.append(time.time() * 1000)
+            connection.close()
+
+    def close(self):
+        self.socket.shutdown(socket.SHUT_RDWR)
+        self.socket.close()
+
+
+PAINT = """const paint = performance.getEntriesByName('first-contentful-paint')[0];
+const heading = document.getElementById('heading');
+return [performance.timeOrigin, paint ? paint.startTime : null,
+        heading ? heading.textContent : null];"""
+
+
+def show_latencies(display, morvik, processes, seconds=9):
+    server = ResettingServer()
+    samples = []
+    try:
+        for _ in range(processes):
+            driver = webdriver.Driver(display.env, morvik)
+            try:
+                driver.start()
+                seen = set()
+                deadline = time.monotonic() + seconds
+                while time.monotonic() < deadline:
+                    value = driver.run(PAINT)
+                    if isinstance(value, list) and value[1] is not None and value[2] and \
+                            value[0] not in seen:
+                        seen.add(value[0])
+                        painted = value[0] + value[1]
+                        resets = [t for t in server.times if t <= value[0]]
+                        if resets:
+                            samples.append(painted - resets[-1])
+                    time.sleep(0.1)
+            finally:
+                driver.close()
+    finally:
+        server.close()
+    return samples
+
+
+def main():
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-run-session"):
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
+    processes = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    morvik = os.path.abspath(os.path.join(build, "tests", "e2e", "morvik_e2e"))
+
+    display = harness.Display(window_manager=False)
+    try:
+        offline, offline_tree = idle_cpu(display, without_network([morvik]), seconds, settle=3)
+        display.screenshot(os.path.join(build, "bench-offline-page.png"))
+        dashboard = harness.Dashboard("basic")
+        try:
+            idle, idle_tree = idle_cpu(display, [morvik], seconds, settle=3,
+                                       ready=lambda: dashboard.report("loaded", timeout=60))
+        finally:
+            dashboard.close()
+        latencies = show_latencies(display, morvik, processes)
+    finally:
+        display.close()
+
+    print(f"CPU of the process tree over {seconds:.0f} s, % of one core:")
+    print(f"  offline page, no network ({offline_tree} processes): {offline:.3f} %")
+    print(f"  dashboard loaded, idle   ({idle_tree} processes): {idle:.3f} %")
+    if idle > 0:
+        print(f"  ratio offline / idle dashboard: {offline / idle:.2f}")
+    if latencies:
+        latencies.sort()
+        print(f"connection reset -> first paint of Morvik's page, {len(latencies)} samples: "
+              f"median {statistics.median(latencies):.1f} ms, "
+              f"max {latencies[-1]:.1f} ms, min {latencies[0]:.1f} ms")
+    else:
+        print("no paint timings were read")
+
+
+if __name__ == "__main__":
+    main()
