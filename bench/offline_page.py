@@ -51,21 +51,25 @@ def without_network(argv):
     return [*unshare, *argv]
 
 
-def idle_cpu(display, argv, seconds, settle, ready=None):
+def idle_cpu(display, argv, seconds, settle, windows=1, ready=None):
+    """CPU of the process tree as % of one core, for each of `windows`
+    consecutive stretches of `seconds`, the first `settle` seconds after start
+    (or after `ready` returns); and the number of processes."""
     env = dict(display.env, XDG_DATA_HOME=harness.tempfile.mkdtemp(prefix="morvik-bench-"))
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         if ready:
             ready()
         time.sleep(settle)
-        tree = harness.process_tree(proc.pid)
-        start = cpu_seconds(tree)
-        wall = time.monotonic()
-        time.sleep(seconds)
-        tree = harness.process_tree(proc.pid)
-        used = cpu_seconds(tree) - start
-        elapsed = time.monotonic() - wall
-        return used / elapsed * 100, len(tree)
+        shares = []
+        for _ in range(windows):
+            start = cpu_seconds(harness.process_tree(proc.pid))
+            wall = time.monotonic()
+            time.sleep(seconds)
+            tree = harness.process_tree(proc.pid)
+            used = cpu_seconds(tree) - start
+            shares.append(used / (time.monotonic() - wall) * 100)
+        return shares, len(tree)
     finally:
         proc.terminate()
         proc.wait(10)
@@ -113,6 +117,7 @@ def show_latencies(display, morvik, processes, seconds=9):
             try:
                 driver.start()
                 seen = set()
+                first = True
                 deadline = time.monotonic() + seconds
                 while time.monotonic() < deadline:
                     value = driver.run(PAINT)
@@ -122,7 +127,8 @@ def show_latencies(display, morvik, processes, seconds=9):
                         painted = value[0] + value[1]
                         resets = [t for t in server.times if t <= value[0]]
                         if resets:
-                            samples.append(painted - resets[-1])
+                            samples.append((first, painted - resets[-1]))
+                            first = False
                     time.sleep(0.1)
             finally:
                 driver.close()
@@ -141,7 +147,8 @@ def main():
 
     display = harness.Display(window_manager=False)
     try:
-        offline, offline_tree = idle_cpu(display, without_network([morvik]), seconds, settle=3)
+        offline, offline_tree = idle_cpu(display, without_network([morvik]), seconds, settle=3,
+                                         windows=2)
         display.screenshot(os.path.join(build, "bench-offline-page.png"))
         dashboard = harness.Dashboard("basic")
         try:
@@ -154,16 +161,18 @@ def main():
         display.close()
 
     print(f"CPU of the process tree over {seconds:.0f} s, % of one core:")
-    print(f"  offline page, no network ({offline_tree} processes): {offline:.3f} %")
-    print(f"  dashboard loaded, idle   ({idle_tree} processes): {idle:.3f} %")
-    if idle > 0:
-        print(f"  ratio offline / idle dashboard: {offline / idle:.2f}")
-    if latencies:
-        latencies.sort()
-        print(f"connection reset -> first paint of Morvik's page, {len(latencies)} samples: "
-              f"median {statistics.median(latencies):.1f} ms, "
-              f"max {latencies[-1]:.1f} ms, min {latencies[0]:.1f} ms")
-    else:
+    print(f"  offline page, no network ({offline_tree} processes), from 3 s after start: "
+          f"{offline[0]:.3f} %; the minute after that: {offline[1]:.3f} %")
+    print(f"  dashboard loaded, idle   ({idle_tree} processes): {idle[0]:.3f} %")
+    if idle[0] > 0:
+        print(f"  ratio offline (first minute) / idle dashboard: {offline[0] / idle[0]:.2f}")
+    for label, chosen in (("first page of a process", True), ("later pages", False)):
+        values = sorted(v for is_first, v in latencies if is_first == chosen)
+        if values:
+            print(f"connection reset -> first paint of Morvik's page, {label}, "
+                  f"{len(values)} samples: median {statistics.median(values):.1f} ms, "
+                  f"min {values[0]:.1f} ms, max {values[-1]:.1f} ms")
+    if not latencies:
         print("no paint timings were read")
 
 

@@ -2,11 +2,14 @@
 Morvik's own page in the real web view, its retries, the reload keys and the
 crash page. What the page says is read over WebDriver."""
 
+import json
 import os
 import shutil
 import signal
 import socket
 import struct
+import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -87,6 +90,28 @@ class Unreachable(RecoveryTest):
         self.assertEqual(self.dashboard.report("loaded", timeout=45)["title"],
                          "Morvik test dashboard")
         self.assertEqual(self.display.title(window), "Morvik")
+
+
+class Offline(RecoveryTest):
+    """Morvik in a network namespace of its own, where the network monitor
+    first sees no network and then one comes up."""
+
+    dashboard_at_start = False
+
+    def test_offline_page_then_the_network_coming_back_retries_at_once(self):
+        unshare = ["unshare", "--net"] if os.geteuid() == 0 else \
+            ["unshare", "--user", "--map-root-user", "--net"]
+        env = dict(self.display.env, PYTHONDONTWRITEBYTECODE="1")
+        result = subprocess.run([*unshare, sys.executable, "offline_scenario.py", MORVIK],
+                                env=env, capture_output=True, text=True, timeout=120,
+                                cwd=os.path.dirname(os.path.abspath(__file__)))
+        self.assertEqual(result.returncode, 0, result.stderr[-3000:])
+        seen = json.loads(result.stdout.strip().splitlines()[-1])
+        self.assertEqual(seen["heading"], "You are offline")
+        self.assertIn("Morvik cannot reach 127.0.0.1 without a network connection", seen["detail"])
+        # The dashboard came back on the network's return, seconds before the
+        # 10 s wait of the page was over.
+        self.assertLess(seen["waited"], seen["pending"] - 2, seen)
 
 
 class ResettingServer:

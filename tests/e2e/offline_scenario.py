@@ -1,0 +1,59 @@
+"""Run inside a network namespace of its own (see test_recovery.Offline): no
+network at first, then one comes up. Prints one JSON object with what it saw.
+
+    offline_scenario.py MORVIK_BINARY
+"""
+
+import json
+import subprocess
+import sys
+import time
+
+import harness
+from webdriver import Driver
+
+RETRY_WAIT = "const e = document.getElementById('status'); return e && e.dataset.retrySeconds;"
+SHOWN_AT = "return performance.timeOrigin;"
+
+
+def ip(*argv):
+    subprocess.run(["ip", *argv], check=True, capture_output=True)
+
+
+def main():
+    binary = sys.argv[1]
+    seen = {}
+    # Loopback only: the network monitor sees no network.
+    ip("link", "set", "lo", "up")
+    driver = Driver(dict(harness.os.environ), binary)
+    try:
+        driver.start()
+        harness.wait_for(lambda: driver.text("heading") == "You are offline",
+                         what="the offline page")
+        seen["heading"] = driver.text("heading")
+        seen["detail"] = driver.text("detail")
+        # Wait until a page with a long wait (10 s) is up, then bring a
+        # network up with the dashboard on loopback.
+        harness.wait_for(lambda: str(driver.run(RETRY_WAIT)) == "10", timeout=30,
+                         what="the page that waits 10 s")
+        shown = driver.run(SHOWN_AT) / 1000
+        dashboard = harness.Dashboard("basic")
+        try:
+            ip("link", "add", "v0", "type", "veth", "peer", "name", "v1")
+            ip("addr", "add", "10.1.2.3/24", "dev", "v0")
+            ip("link", "set", "v0", "up")
+            ip("link", "set", "v1", "up")
+            ip("route", "add", "default", "via", "10.1.2.1")
+            up = time.time()
+            dashboard.report("loaded", timeout=30)
+            seen["waited"] = round(time.time() - up, 2)
+            seen["pending"] = round(shown + 10 - up, 2)
+        finally:
+            dashboard.close()
+    finally:
+        driver.close()
+    print(json.dumps(seen))
+
+
+if __name__ == "__main__":
+    main()
