@@ -102,38 +102,75 @@ class ResettingServer:
         self.socket.close()
 
 
+class AnsweringServer:
+    """Answers every GET with the test dashboard's page, noting when each
+    answer was sent."""
+
+    def __init__(self):
+        self.times = []
+        server = self
+        with open(os.path.join(harness.PAGES, "plain.html"), "rb") as f:
+            body = f.read()
+
+        class Handler(harness.http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(body)
+                self.wfile.flush()
+                server.times.append(time.time() * 1000)
+
+        harness.http.server.ThreadingHTTPServer.allow_reuse_address = True
+        self.server = harness.http.server.ThreadingHTTPServer(("127.0.0.1", harness.PORT), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 PAINT = """const paint = performance.getEntriesByName('first-contentful-paint')[0];
 const heading = document.getElementById('heading');
 return [performance.timeOrigin, paint ? paint.startTime : null,
         heading ? heading.textContent : null];"""
 
 
-def show_latencies(display, morvik, processes, seconds=9):
-    server = ResettingServer()
+def show_latencies(display, morvik, processes, server, seconds=9, heading=True):
+    """(first page of its process?, ms from the server's event to the page's
+    first paint) for each page seen: the reset that failed the load for
+    Morvik's page (`heading`), else the answer that the page loaded from."""
     samples = []
-    try:
-        for _ in range(processes):
-            driver = webdriver.Driver(display.env, morvik)
-            try:
-                driver.start()
-                seen = set()
-                first = True
-                deadline = time.monotonic() + seconds
-                while time.monotonic() < deadline:
-                    value = driver.run(PAINT)
-                    if isinstance(value, list) and value[1] is not None and value[2] and \
-                            value[0] not in seen:
-                        seen.add(value[0])
-                        painted = value[0] + value[1]
-                        resets = [t for t in server.times if t <= value[0]]
-                        if resets:
-                            samples.append((first, painted - resets[-1]))
-                            first = False
-                    time.sleep(0.1)
-            finally:
-                driver.close()
-    finally:
-        server.close()
+    for _ in range(processes):
+        driver = webdriver.Driver(display.env, morvik)
+        try:
+            driver.start()
+            seen = set()
+            first = True
+            deadline = time.monotonic() + seconds
+            while time.monotonic() < deadline:
+                value = driver.run(PAINT)
+                if isinstance(value, list) and value[1] is not None and \
+                        (value[2] or not heading) and value[0] not in seen:
+                    seen.add(value[0])
+                    painted = value[0] + value[1]
+                    # Morvik's page begins after the reset that failed the
+                    # load; a page that loads, before its answer is sent.
+                    if heading:
+                        events = [t for t in server.times if t <= value[0]][-1:]
+                    else:
+                        events = [t for t in server.times if value[0] <= t <= painted][:1]
+                    if events:
+                        samples.append((first, painted - events[0]))
+                        first = False
+                time.sleep(0.1)
+        finally:
+            driver.close()
     return samples
 
 
@@ -156,7 +193,19 @@ def main():
                                        ready=lambda: dashboard.report("loaded", timeout=60))
         finally:
             dashboard.close()
-        latencies = show_latencies(display, morvik, processes)
+        resetting = ResettingServer()
+        try:
+            latencies = show_latencies(display, morvik, processes, resetting)
+        finally:
+            resetting.close()
+        answering = AnsweringServer()
+        try:
+            # The same measure for a page that loads: answer sent -> its first
+            # paint, a fresh process each time.
+            reference = show_latencies(display, morvik, processes, answering, seconds=3,
+                                       heading=False)
+        finally:
+            answering.close()
     finally:
         display.close()
 
@@ -172,6 +221,11 @@ def main():
             print(f"connection reset -> first paint of Morvik's page, {label}, "
                   f"{len(values)} samples: median {statistics.median(values):.1f} ms, "
                   f"min {values[0]:.1f} ms, max {values[-1]:.1f} ms")
+    values = sorted(v for is_first, v in reference if is_first)
+    if values:
+        print(f"answer sent -> first paint of a page that loads, first page of a process, "
+              f"{len(values)} samples: median {statistics.median(values):.1f} ms, "
+              f"min {values[0]:.1f} ms, max {values[-1]:.1f} ms")
     if not latencies:
         print("no paint timings were read")
 
