@@ -43,14 +43,6 @@ def cpu_seconds(pids):
     return total / TICKS
 
 
-def without_network(argv):
-    """argv in a network namespace of its own: no interface but a loopback
-    that is down, so the network monitor sees no network."""
-    unshare = ["unshare", "--net"] if os.geteuid() == 0 else \
-        ["unshare", "--user", "--map-root-user", "--net"]
-    return [*unshare, *argv]
-
-
 def idle_cpu(display, argv, seconds, settle, windows=1, ready=None):
     """CPU of the process tree as % of one core, for each of `windows`
     consecutive stretches of `seconds`, the first `settle` seconds after start
@@ -184,7 +176,7 @@ def main():
 
     display = harness.Display(window_manager=False)
     try:
-        offline, offline_tree = idle_cpu(display, without_network([morvik]), seconds, settle=3,
+        offline, offline_tree = idle_cpu(display, harness.offline([morvik]), seconds, settle=3,
                                          windows=2)
         display.screenshot(os.path.join(build, "bench-offline-page.png"))
         dashboard = harness.Dashboard("basic")

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <memory>
 
-#include "common/panic.hpp"
 #include "common/url.hpp"
 #include "recovery/error_page.hpp"
 #include "recovery/recovery_state.hpp"
+#include "shell/c_callback.hpp"
 #include "shell/gobject_ptr.hpp"
 
 namespace morvik::shell {
@@ -41,16 +41,14 @@ void apply(Recovery& r, const recovery::Steps& steps);
 
 gboolean on_retry_timer(gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
-    exit_on_panic([&] {
-        r.timer = 0;
-        apply(r, r.state.timer_fired());
-    });
+    r.timer = 0;
+    apply(r, r.state.timer_fired());
     return G_SOURCE_REMOVE;
 }
 
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
-    exit_on_panic([&] { apply(r, r.state.network_changed(available)); });
+    apply(r, r.state.network_changed(available));
 }
 
 // The monitor is only asked once something has failed, so a page that loads
@@ -59,7 +57,7 @@ bool network_available(Recovery& r) {
     if (!r.monitor) {
         r.monitor = GObjectPtr<GNetworkMonitor>::retain(g_network_monitor_get_default());
         r.network_handler = g_signal_connect(r.monitor.get(), "network-changed",
-                                             G_CALLBACK(on_network_changed), &r);
+                                             G_CALLBACK(guarded<on_network_changed>), &r);
     }
     return g_network_monitor_get_network_available(r.monitor.get());
 }
@@ -76,8 +74,8 @@ void apply(Recovery& r, const recovery::Steps& steps) {
     }
     if (steps.retry_in) {
         if (r.timer) g_source_remove(r.timer);
-        r.timer =
-            g_timeout_add_seconds(static_cast<guint>(steps.retry_in->count()), on_retry_timer, &r);
+        r.timer = g_timeout_add_seconds(static_cast<guint>(steps.retry_in->count()),
+                                        guarded<on_retry_timer>, &r);
     }
     if (steps.load_again) webkit_web_view_load_uri(r.view, r.failing_uri.c_str());
     if (steps.reload) webkit_web_view_reload(r.view);
@@ -97,16 +95,12 @@ recovery::ErrorDomain domain_of(const GError* error) {
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
                         gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
-    gboolean handled = FALSE;
-    exit_on_panic([&] {
-        const auto failure = recovery::classify({domain_of(error), error->code});
-        if (failure != recovery::FailureClass::transport && failure != recovery::FailureClass::tls)
-            return;
-        r.failing_uri = failing_uri;
-        apply(r, r.state.failed(recovery::page_for(failure, network_available(r))));
-        handled = TRUE;
-    });
-    return handled;
+    const auto failure = recovery::classify({domain_of(error), error->code});
+    if (failure != recovery::FailureClass::transport && failure != recovery::FailureClass::tls)
+        return FALSE;
+    r.failing_uri = failing_uri;
+    apply(r, r.state.failed(recovery::page_for(failure, network_available(r))));
+    return TRUE;
 }
 
 // An untrusted certificate is never accepted: the not-secure page, and TRUE
@@ -114,34 +108,27 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
                                         GTlsCertificateFlags, gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
-    exit_on_panic([&] {
-        r.failing_uri = failing_uri;
-        network_available(r);
-        apply(r, r.state.failed(recovery::PageKind::not_secure));
-    });
+    r.failing_uri = failing_uri;
+    network_available(r);
+    apply(r, r.state.failed(recovery::PageKind::not_secure));
     return TRUE;
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
-    exit_on_panic([&] {
-        if (event == WEBKIT_LOAD_STARTED) apply(r, r.state.load_started());
-        if (event == WEBKIT_LOAD_COMMITTED) apply(r, r.state.load_committed());
-    });
+    if (event == WEBKIT_LOAD_STARTED) apply(r, r.state.load_started());
+    if (event == WEBKIT_LOAD_COMMITTED) apply(r, r.state.load_committed());
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
-    exit_on_panic([&] {
-        auto termination = recovery::Termination::crashed;
-        if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
-            termination = recovery::Termination::exceeded_memory_limit;
-        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-            termination = recovery::Termination::by_api;
-        if (const char* uri = webkit_web_view_get_uri(view); uri && *uri) r.failing_uri = uri;
-        apply(r, r.state.terminated(termination, std::chrono::steady_clock::now()));
-    });
+    auto termination = recovery::Termination::crashed;
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+        termination = recovery::Termination::exceeded_memory_limit;
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) termination = recovery::Termination::by_api;
+    if (const char* uri = webkit_web_view_get_uri(view); uri && *uri) r.failing_uri = uri;
+    apply(r, r.state.terminated(termination, std::chrono::steady_clock::now()));
 }
 
 }  // namespace
@@ -152,11 +139,12 @@ void connect_load_recovery(WebKitWebView* view, const std::string& address) {
     state->failing_uri = address;
     if (auto url = Url::parse(address); url && url->host()) state->host = *url->host();
     auto* r = attach_to(view, "morvik-load-recovery", std::move(state));
-    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), r);
+    g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), r);
     g_signal_connect(view, "load-failed-with-tls-errors",
-                     G_CALLBACK(on_load_failed_with_tls_errors), r);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), r);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), r);
+                     G_CALLBACK(guarded<on_load_failed_with_tls_errors>), r);
+    g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), r);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
+                     r);
 }
 
 }  // namespace morvik::shell

@@ -1,7 +1,7 @@
 #include "shell/reload_keys.hpp"
 
-#include "common/panic.hpp"
 #include "recovery/reload_keys.hpp"
+#include "shell/c_callback.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -24,28 +24,24 @@ recovery::KeyPress key_press_of(const GdkEventKey* event) {
 // Runs before WebKit's own handler, so a reload key never reaches the page
 // and every other key does.
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
-    gboolean handled = FALSE;
-    exit_on_panic([&] {
-        auto* view = WEBKIT_WEB_VIEW(widget);
-        switch (recovery::reload_key(key_press_of(event))) {
-            case recovery::ReloadKey::none:
-                return;
-            case recovery::ReloadKey::reload:
-                webkit_web_view_reload(view);
-                break;
-            case recovery::ReloadKey::reload_bypassing_cache:
-                webkit_web_view_reload_bypass_cache(view);
-                break;
-        }
-        handled = TRUE;
-    });
-    return handled;
+    auto* view = WEBKIT_WEB_VIEW(widget);
+    switch (recovery::reload_key(key_press_of(event))) {
+        case recovery::ReloadKey::none:
+            return FALSE;
+        case recovery::ReloadKey::reload:
+            webkit_web_view_reload(view);
+            return TRUE;
+        case recovery::ReloadKey::reload_bypassing_cache:
+            webkit_web_view_reload_bypass_cache(view);
+            return TRUE;
+    }
+    return FALSE;
 }
 
 }  // namespace
 
 void connect_reload_keys(WebKitWebView* view) {
-    g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(guarded<on_key_press>), nullptr);
 }
 
 }  // namespace morvik::shell

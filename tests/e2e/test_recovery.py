@@ -15,8 +15,8 @@ import threading
 import time
 
 from harness import (E2ETest, MORVIK, MORVIK_HTTPS, PORT, SYSTEM_TRUST_STORE, make_certificate,
-                     wait_for)
-from webdriver import Driver, web_processes
+                     offline, wait_for, web_processes)
+from webdriver import Driver
 
 ACL = "Command {} not allowed by ACL"
 REFUSED_TITLE = ("const done = arguments[arguments.length - 1];"
@@ -99,10 +99,8 @@ class Offline(RecoveryTest):
     dashboard_at_start = False
 
     def test_offline_page_then_the_network_coming_back_retries_at_once(self):
-        unshare = ["unshare", "--net"] if os.geteuid() == 0 else \
-            ["unshare", "--user", "--map-root-user", "--net"]
         env = dict(self.display.env, PYTHONDONTWRITEBYTECODE="1")
-        result = subprocess.run([*unshare, sys.executable, "offline_scenario.py", MORVIK],
+        result = subprocess.run(offline([sys.executable, "offline_scenario.py", MORVIK]),
                                 env=env, capture_output=True, text=True, timeout=120,
                                 cwd=os.path.dirname(os.path.abspath(__file__)))
         self.assertEqual(result.returncode, 0, result.stderr[-3000:])

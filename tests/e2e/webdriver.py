@@ -97,7 +97,3 @@ def comm(pid):
     except OSError:
         return ""
 
-
-def web_processes(pid):
-    """The WebKit web processes under `pid`."""
-    return [p for p in process_tree(pid) if comm(p) == "WebKitWebProces"]
