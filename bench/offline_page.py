@@ -43,7 +43,7 @@ def cpu_seconds(pids):
     return total / TICKS
 
 
-def idle_cpu(display, argv, seconds, settle, windows=1, ready=None):
+def idle_cpu(display, argv, seconds, settle, windows=1, ready=None, picture=None):
     """CPU of the process tree as % of one core, for each of `windows`
     consecutive stretches of `seconds`, the first `settle` seconds after start
     (or after `ready` returns); and the number of processes."""
@@ -53,6 +53,8 @@ def idle_cpu(display, argv, seconds, settle, windows=1, ready=None):
         if ready:
             ready()
         time.sleep(settle)
+        if picture:
+            display.screenshot(picture)
         shares = []
         for _ in range(windows):
             start = cpu_seconds(harness.process_tree(proc.pid))
@@ -177,8 +179,8 @@ def main():
     display = harness.Display(window_manager=False)
     try:
         offline, offline_tree = idle_cpu(display, harness.offline([morvik]), seconds, settle=3,
-                                         windows=2)
-        display.screenshot(os.path.join(build, "bench-offline-page.png"))
+                                         windows=2,
+                                         picture=os.path.join(build, "bench-offline-page.png"))
         dashboard = harness.Dashboard("basic")
         try:
             idle, idle_tree = idle_cpu(display, [morvik], seconds, settle=3,

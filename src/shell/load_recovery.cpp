@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "common/url.hpp"
 #include "recovery/error_page.hpp"
