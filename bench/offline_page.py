@@ -14,9 +14,7 @@
 
 import os
 import shutil
-import socket
 import statistics
-import struct
 import subprocess
 import sys
 import threading
@@ -68,32 +66,6 @@ def idle_cpu(display, argv, seconds, settle, windows=1, ready=None, picture=None
         proc.terminate()
         proc.wait(10)
         shutil.rmtree(env["XDG_DATA_HOME"], True)
-
-
-class ResettingServer:
-    """Resets every connection to the dashboard's port, noting the time."""
-
-    def __init__(self):
-        self.times = []
-        self.socket = socket.socket()
-        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.socket.bind(("127.0.0.1", harness.PORT))
-        self.socket.listen(16)
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                connection, _ = self.socket.accept()
-            except OSError:
-                return
-            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            self.times.append(time.time() * 1000)
-            connection.close()
-
-    def close(self):
-        self.socket.shutdown(socket.SHUT_RDWR)
-        self.socket.close()
 
 
 class AnsweringServer:
@@ -187,7 +159,8 @@ def main():
                                        ready=lambda: dashboard.report("loaded", timeout=60))
         finally:
             dashboard.close()
-        resetting = ResettingServer()
+        # Wall-clock ms, as the page's performance.timeOrigin counts.
+        resetting = harness.ResettingServer(clock=lambda: time.time() * 1000)
         try:
             latencies = show_latencies(display, morvik, processes, resetting)
         finally:

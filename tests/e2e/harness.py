@@ -18,6 +18,7 @@ import shutil
 import signal
 import socket
 import ssl
+import struct
 import subprocess
 import tempfile
 import threading
@@ -503,6 +504,46 @@ class Dashboard:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class ResettingServer:
+    """Takes every connection on the dashboard's port and resets it at once,
+    noting when by `clock`."""
+
+    def __init__(self, clock=time.monotonic):
+        self.clock = clock
+        self.times = []
+        self.socket = socket.socket()
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.socket.bind(("127.0.0.1", PORT))
+        self.socket.listen(16)
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            self.times.append(self.clock())
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            connection.close()
+
+    def attempts(self, gap=0.4):
+        """Connection times, with the network stack's own quick second try
+        (within `gap`, in the clock's units) counted as part of the same
+        attempt."""
+        grouped = []
+        for t in list(self.times):
+            if not grouped or t - grouped[-1][-1] > gap:
+                grouped.append([t])
+            else:
+                grouped[-1].append(t)
+        return [g[0] for g in grouped]
+
+    def close(self):
+        self.socket.shutdown(socket.SHUT_RDWR)
+        self.socket.close()
 
 
 class DemoDashboard(Dashboard):

@@ -1,26 +1,13 @@
 """Driving Morvik with WebKit's WebDriver: allowed only when
 CORVA_WEBVIEW_AUTOMATION is exactly "true"."""
 
-import json
-import shutil
-import socket
-import subprocess
-import tempfile
-import time
-import urllib.error
-import urllib.request
-
 import os
-import signal
+import shutil
+import tempfile
 import threading
 
-from harness import E2ETest, MORVIK, process_names, process_tree, wait_for
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+from harness import E2ETest, MORVIK, process_names, wait_for
+from webdriver import Driver
 
 
 class WebDriver(E2ETest):
@@ -30,46 +17,25 @@ class WebDriver(E2ETest):
             self.skipTest("WebKitWebDriver is not installed")
 
     def start_driver(self, automation):
-        self.port = free_port()
         self.data_home = tempfile.mkdtemp(prefix="morvik-webdriver-")
         self.addCleanup(shutil.rmtree, self.data_home, True)
-        env = dict(self.display.env, XDG_DATA_HOME=self.data_home,
-                   CORVA_WEBVIEW_AUTOMATION=automation)
-        driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self._end_tree, driver)
-        self.driver = driver
-        wait_for(lambda: self._listening(), what="WebKitWebDriver")
+        env = dict(self.display.env, XDG_DATA_HOME=self.data_home)
+        self.driver = Driver(env, MORVIK, automation=automation)
+        self.addCleanup(self.driver.close)
 
     @staticmethod
-    def _end_tree(driver):
-        # The driver starts Morvik itself; end whatever it started too.
-        for pid in reversed(process_tree(driver.pid)):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        driver.wait()
-
-    def _listening(self):
-        with socket.socket() as s:
-            return s.connect_ex(("127.0.0.1", self.port)) == 0
-
-    def request(self, method, path, body=None, timeout=60):
-        data = json.dumps(body).encode() if body is not None else None
-        req = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data,
-                                     method=method, headers={"Content-Type": "application/json"})
+    def answer(call, *args):
+        """What the driver answered; no answer in time counts as an error."""
         try:
-            with urllib.request.urlopen(req, timeout=timeout) as response:
-                return json.loads(response.read())["value"]
-        except urllib.error.HTTPError as error:
-            return json.loads(error.read())["value"]
+            return call(*args)
         except TimeoutError:
             return {"error": "timeout"}
 
+    def request(self, method, path, body=None, timeout=60):
+        return self.answer(self.driver.request, method, path, body, timeout)
+
     def new_session(self, timeout=60):
-        return self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": MORVIK, "args": []}}}}, timeout)
+        return self.answer(self.driver.new_session, timeout)
 
     def test_true_allows_a_session_that_reads_the_dashboard_title(self):
         self.start_driver("true")
@@ -95,7 +61,7 @@ class WebDriver(E2ETest):
                 # what follows is about automation, not a failed start.
                 loaded = self.dashboard.report("loaded", timeout=30)
                 self.assertEqual(loaded["title"], "Morvik test dashboard")
-                self.assertIn(os.path.basename(MORVIK)[:15], process_names(self.driver.pid))
+                self.assertIn(os.path.basename(MORVIK)[:15], process_names(self.driver.server.pid))
                 # Refused automation never hands the driver a session: it
                 # errs, or waits for one that never comes (a session that
                 # is allowed starts in about a second).

@@ -6,16 +6,12 @@ import json
 import os
 import shutil
 import signal
-import socket
-import struct
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
-from harness import (E2ETest, MORVIK, MORVIK_HTTPS, PORT, SYSTEM_TRUST_STORE, make_certificate,
-                     offline, wait_for, web_processes)
+from harness import (E2ETest, MORVIK, MORVIK_HTTPS, PORT, SYSTEM_TRUST_STORE, ResettingServer,
+                     make_certificate, offline, wait_for, web_processes)
 from webdriver import Driver
 
 ACL = "Command {} not allowed by ACL"
@@ -110,44 +106,6 @@ class Offline(RecoveryTest):
         # The dashboard came back on the network's return, seconds before the
         # 10 s wait of the page was over.
         self.assertLess(seen["waited"], seen["pending"] - 2, seen)
-
-
-class ResettingServer:
-    """Takes every connection on the dashboard's port and resets it at once,
-    noting when."""
-
-    def __init__(self):
-        self.times = []
-        self.socket = socket.socket()
-        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.socket.bind(("127.0.0.1", PORT))
-        self.socket.listen(16)
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                connection, _ = self.socket.accept()
-            except OSError:
-                return
-            self.times.append(time.monotonic())
-            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            connection.close()
-
-    def attempts(self):
-        """Connection times, with the network stack's own quick second try
-        counted as part of the same attempt."""
-        grouped = []
-        for t in list(self.times):
-            if not grouped or t - grouped[-1][-1] > 0.4:
-                grouped.append([t])
-            else:
-                grouped[-1].append(t)
-        return [g[0] for g in grouped]
-
-    def close(self):
-        self.socket.shutdown(socket.SHUT_RDWR)
-        self.socket.close()
 
 
 class Backoff(E2ETest):

@@ -5,7 +5,6 @@ import os
 import re
 import shutil
 import signal
-import socket
 import struct
 import subprocess
 import sys
@@ -14,6 +13,7 @@ import threading
 import warnings
 
 from harness import E2ETest, HERE, MORVIK, process_tree, wait_for
+from webdriver import WebKitWebDriver
 
 try:
     from selenium import webdriver
@@ -39,12 +39,6 @@ window.__CORVA_INTERNALS__.invoke(arguments[0]).then(
 def package_version():
     with open(os.path.join(ROOT, "src", "context", "identity.hpp")) as f:
         return re.search(r'product_version = "([^"]+)"', f.read()).group(1)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def png_size(path):
@@ -76,28 +70,10 @@ class Selenium(E2ETest):
 
     def start_driver(self, automation):
         """A WebKitWebDriver of this test's own; its URL."""
-        port = free_port()
-        driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
-                                  env=self.environment(automation),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self._end_tree, driver)
-
-        def listening():
-            with socket.socket() as s:
-                return s.connect_ex(("127.0.0.1", port)) == 0
-        wait_for(listening, what="WebKitWebDriver")
+        driver = WebKitWebDriver(self.environment(automation))
+        self.addCleanup(driver.close)
         self.driver_process = driver
-        return f"http://127.0.0.1:{port}"
-
-    @staticmethod
-    def _end_tree(driver):
-        # The driver starts Morvik itself; end whatever it started too.
-        for pid in reversed(process_tree(driver.pid)):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        driver.wait()
+        return driver.url
 
     @staticmethod
     def _end_group(process):
