@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Where a refused call's round trip goes, layer by layer, in the real web
+view. On the scheme carrier each layer adds one part of the call to the one
+before it: the raw corva:// fetch of the throughput benchmark; a POST with the
+call's body and headers; that POST sent and its reply read as the page scripts
+do; the same with the two registered callbacks and the promise of invoke; and
+the refused call itself, which adds the ipc:// handler and the access check.
+On the message carrier it times the raw round trip and the refused call, and
+two new programs of the same length: a call of one JSON value, which is what
+the raw round trip's reply is, and a call of two values, which is what every
+callback script is.
+
+    bench/bridge_layers.py BUILD_DIR [ROUNDS]
+"""
+
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+import harness  # noqa: E402
+
+
+def main():
+    # The same two cores as the throughput benchmark.
+    cpus = sorted(os.sched_getaffinity(0))
+    if len(cpus) > 2:
+        os.sched_setaffinity(0, cpus[-2:])
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    harness.MORVIK = os.path.join(build, "tests", "e2e", "morvik_e2e")
+    display = harness.Display(window_manager=False)
+    try:
+        for scenario in ("bridge_layers", "bridge_layers_message"):
+            dashboard = harness.Dashboard(scenario)
+            results = []
+            try:
+                for _ in range(rounds):
+                    app = harness.Morvik(display.env)
+                    results.append(dashboard.report("layers", timeout=180))
+                    app.kill()
+            finally:
+                dashboard.close()
+            print(f"{results[0]['carrier']} carrier, µs per round trip (median of {rounds} runs):")
+            raw = statistics.median(r["layers"]["raw"] for r in results)
+            for name in results[0]["layers"]:
+                us = statistics.median(r["layers"][name] for r in results)
+                print(f"  {name:45} {us:6.0f}  ratio to raw {us / raw:.2f}")
+            if "programs" in results[0]:
+                print("  a new program, µs each:")
+                for name in results[0]["programs"]:
+                    us = statistics.median(r["programs"][name] for r in results)
+                    print(f"    {name:43} {us:6.1f}")
+    finally:
+        display.close()
+
+
+if __name__ == "__main__":
+    main()
