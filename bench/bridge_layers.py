@@ -13,47 +13,28 @@ callback script is.
     bench/bridge_layers.py BUILD_DIR [ROUNDS]
 """
 
-import os
 import statistics
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
+from page_reports import page_reports
 
 
 def main():
-    # The same two cores as the throughput benchmark.
-    cpus = sorted(os.sched_getaffinity(0))
-    if len(cpus) > 2:
-        os.sched_setaffinity(0, cpus[-2:])
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    harness.MORVIK = os.path.join(build, "tests", "e2e", "morvik_e2e")
-    display = harness.Display(window_manager=False)
-    try:
-        for scenario in ("bridge_layers", "bridge_layers_message"):
-            dashboard = harness.Dashboard(scenario)
-            results = []
-            try:
-                for _ in range(rounds):
-                    app = harness.Morvik(display.env)
-                    results.append(dashboard.report("layers", timeout=180))
-                    app.kill()
-            finally:
-                dashboard.close()
-            print(f"{results[0]['carrier']} carrier, µs per round trip (median of {rounds} runs):")
-            raw = statistics.median(r["layers"]["raw"] for r in results)
-            for name in results[0]["layers"]:
-                us = statistics.median(r["layers"][name] for r in results)
-                print(f"  {name:45} {us:6.0f}  ratio to raw {us / raw:.2f}")
-            if "programs" in results[0]:
-                print("  a new program, µs each:")
-                for name in results[0]["programs"]:
-                    us = statistics.median(r["programs"][name] for r in results)
-                    print(f"    {name:43} {us:6.1f}")
-    finally:
-        display.close()
+    reports = page_reports(build, ("bridge_layers", "bridge_layers_message"), "layers", rounds,
+                           timeout=180)
+    for results in reports.values():
+        print(f"{results[0]['carrier']} carrier, µs per round trip (median of {rounds} runs):")
+        raw = statistics.median(result["layers"]["raw"] for result in results)
+        for name in results[0]["layers"]:
+            us = statistics.median(result["layers"][name] for result in results)
+            print(f"  {name:45} {us:6.0f}  ratio to raw {us / raw:.2f}")
+        if "programs" in results[0]:
+            print("  a new program, µs each:")
+            for name in results[0]["programs"]:
+                us = statistics.median(result["programs"][name] for result in results)
+                print(f"    {name:43} {us:6.1f}")
 
 
 if __name__ == "__main__":

@@ -9,50 +9,25 @@ call, shows what the request itself costs without the page scripts.
     bench/bridge_throughput.py BUILD_DIR [ROUNDS]
 """
 
-import os
 import statistics
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
+from page_reports import page_reports
 
 
 def main():
-    # Round trips cross three processes; left free, the scheduler moves them
-    # between cores and the rates wander by a third from run to run. Two cores
-    # for the whole tree keep both kinds of round trip on the same footing.
-    cpus = sorted(os.sched_getaffinity(0))
-    if len(cpus) > 2:
-        os.sched_setaffinity(0, cpus[-2:])
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    harness.MORVIK = os.path.join(build, "tests", "e2e", "morvik_e2e")
-    display = harness.Display(window_manager=False)
-    try:
-        for scenario in ("throughput_scheme", "throughput_message"):
-            dashboard = harness.Dashboard(scenario)
-            bridge, raw, post = [], [], []
-            try:
-                for _ in range(rounds):
-                    app = harness.Morvik(display.env)
-                    result = dashboard.report("throughput", timeout=120)
-                    app.kill()
-                    bridge.append(result["bridge"])
-                    raw.append(result["raw"])
-                    if "post" in result:
-                        post.append(result["post"])
-            finally:
-                dashboard.close()
-            b, r = statistics.median(bridge), statistics.median(raw)
-            print(f"{result['carrier']} carrier: refused calls {b:.0f}/s, raw round trip {r:.0f}/s, "
-                  f"time ratio {r / b:.2f}")
-            if post:
-                p = statistics.median(post)
-                print(f"  same POST without the page scripts {p:.0f}/s: time ratio to the raw round "
-                      f"trip {r / p:.2f}, bridge call to it {p / b:.2f}")
-    finally:
-        display.close()
+    reports = page_reports(build, ("throughput_scheme", "throughput_message"), "throughput", rounds)
+    for results in reports.values():
+        bridge = statistics.median(result["bridge"] for result in results)
+        raw = statistics.median(result["raw"] for result in results)
+        print(f"{results[0]['carrier']} carrier: refused calls {bridge:.0f}/s, raw round trip "
+              f"{raw:.0f}/s, time ratio {raw / bridge:.2f}")
+        if "post" in results[0]:
+            post = statistics.median(result["post"] for result in results)
+            print(f"  same POST without the page scripts {post:.0f}/s: time ratio to the raw round "
+                  f"trip {raw / post:.2f}, bridge call to it {post / bridge:.2f}")
 
 
 if __name__ == "__main__":
