@@ -8,7 +8,7 @@ FailureClass classify(LoadError error) noexcept {
             return error.code == webkit_network_cancelled ? FailureClass::cancelled
                                                           : FailureClass::transport;
         case ErrorDomain::gio:
-            return error.code == gio_cancelled ? FailureClass::cancelled : FailureClass::transport;
+            return error.code == gio_cancelled ? FailureClass::lost : FailureClass::transport;
         case ErrorDomain::resolver:
             return FailureClass::transport;
         case ErrorDomain::tls:

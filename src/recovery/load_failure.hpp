@@ -16,7 +16,13 @@ inline constexpr int webkit_network_cancelled = 302;
 inline constexpr int gio_cancelled = 19;
 
 // What Morvik does about a failed main-frame load:
-//   cancelled: another load took its place; nothing to do.
+//   cancelled: another load took its place (WebKit's own cancellation);
+//              nothing to do.
+//   lost:      the network stack dropped the load without a reason of its
+//              own (GIO's cancellation, which reaches the page when a
+//              connection the load was waiting on is closed under it, as
+//              WebKit does to a speculative connection whose certificate it
+//              rejects): a failed attempt, like the one before it.
 //   transport: the server could not be reached (no network, DNS, refused,
 //              reset, timeout, proxy): Morvik's own page, with retries.
 //   tls:       the connection is not secure: Morvik's own page, never an
@@ -24,14 +30,14 @@ inline constexpr int gio_cancelled = 19;
 //   other:     not about reaching the server (a response WebKit cannot show,
 //              a plug-in, a restricted port): WebKit's own handling.
 // HTTP error statuses are not failed loads: the server's page is shown.
-enum class FailureClass { cancelled, transport, tls, other };
+enum class FailureClass { cancelled, lost, transport, tls, other };
 
 FailureClass classify(LoadError error) noexcept;
 
 // The pages Morvik shows in place of the dashboard.
 enum class PageKind { offline, unreachable, not_secure, crashed };
 
-// The page for a transport or TLS failure; `network_available` is the
+// The page for a transport, TLS or lost load; `network_available` is the
 // system's network monitor's view at the moment of the failure.
 PageKind page_for(FailureClass failure, bool network_available) noexcept;
 

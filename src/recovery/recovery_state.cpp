@@ -16,8 +16,13 @@ Steps RecoveryState::failed(PageKind page) {
         steps.retry_in = schedule_.next();
         timer_armed_ = true;
     }
+    shown_ = page;
     phase_ = Phase::showing_page;
     return steps;
+}
+
+Steps RecoveryState::lost(PageKind fallback) {
+    return failed(shown_.value_or(fallback));
 }
 
 Steps RecoveryState::terminated(Termination reason, CrashPolicy::Clock::time_point now) {
@@ -50,6 +55,7 @@ Steps RecoveryState::load_committed() {
     }
     // The page itself committed: nothing is wrong any more.
     phase_ = Phase::normal;
+    shown_.reset();
     schedule_.reset();
     return stop_timer();
 }

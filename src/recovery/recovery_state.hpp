@@ -38,6 +38,10 @@ class RecoveryState {
 
     // A main-frame load failed with a transport or TLS failure.
     Steps failed(PageKind page);
+    // A main-frame load the network stack dropped: Morvik's page that is
+    // shown stays what it says and the next wait starts; with none shown,
+    // `fallback`.
+    Steps lost(PageKind fallback);
     Steps terminated(Termination reason, CrashPolicy::Clock::time_point now);
     Steps load_started();
     Steps load_committed();
@@ -52,6 +56,8 @@ class RecoveryState {
 
     RetrySchedule schedule_;
     CrashPolicy crashes_;
+    // Morvik's page while one stands in for the dashboard.
+    std::optional<PageKind> shown_;
     Phase phase_ = Phase::normal;
     bool timer_armed_ = false;
 };

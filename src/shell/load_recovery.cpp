@@ -98,10 +98,13 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
                         gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
     const auto failure = recovery::classify({domain_of(error), error->code});
-    if (failure != recovery::FailureClass::transport && failure != recovery::FailureClass::tls)
+    using recovery::FailureClass;
+    if (failure != FailureClass::transport && failure != FailureClass::tls &&
+        failure != FailureClass::lost)
         return FALSE;
     r.failing_uri = failing_uri;
-    apply(r, r.state.failed(recovery::page_for(failure, network_available(r))));
+    const auto page = recovery::page_for(failure, network_available(r));
+    apply(r, failure == FailureClass::lost ? r.state.lost(page) : r.state.failed(page));
     return TRUE;
 }
 

@@ -23,6 +23,13 @@ REFUSED_TITLE = ("const done = arguments[arguments.length - 1];"
 RETRY_WAIT = "const e = document.getElementById('status'); return e && e.dataset.retrySeconds;"
 
 
+def retry_wait(driver):
+    """The shown page's wait, or 0 while it has none: a load that replaces
+    the page midway ends the script with WebDriver's error instead."""
+    value = driver.run(RETRY_WAIT)
+    return int(value) if isinstance(value, str) else 0
+
+
 def press(display, window, keys):
     """Real key presses at the window, as the X server gives them."""
     display.run("xdotool", "windowactivate", "--sync", str(window))
@@ -236,7 +243,7 @@ class UntrustedCertificate(RecoveryTest):
         wait_for(lambda: shows_morviks_page(self, "recovery-not-secure.png"),
                  what="Morvik's page on the screen")
         # It retries (a network that asks for a sign-in can end it) ...
-        wait_for(lambda: int(driver.run(RETRY_WAIT) or 0) >= 2, what="the page of a later attempt")
+        wait_for(lambda: retry_wait(driver) >= 2, what="the page of a later attempt")
         self.assertEqual(driver.text("heading"), "The connection to 127.0.0.1 is not secure")
         # ... and the server never answered a request for the page.
         self.assertEqual(self.dashboard.requests, [])

@@ -37,12 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{{ErrorDomain::webkit_network, 300}, FailureClass::transport},
         ClassifyCase{{ErrorDomain::webkit_network, 301}, FailureClass::transport},
         ClassifyCase{{ErrorDomain::webkit_network, 302}, FailureClass::cancelled},
-        // GIO: connection refused, timed out, host unreachable, proxy failed, cancelled
+        // GIO: connection refused, timed out, host unreachable, proxy failed,
+        // and its cancellation, which is the network stack dropping the load
         ClassifyCase{{ErrorDomain::gio, 39}, FailureClass::transport},
         ClassifyCase{{ErrorDomain::gio, 24}, FailureClass::transport},
         ClassifyCase{{ErrorDomain::gio, 37}, FailureClass::transport},
         ClassifyCase{{ErrorDomain::gio, 32}, FailureClass::transport},
-        ClassifyCase{{ErrorDomain::gio, 19}, FailureClass::cancelled},
+        ClassifyCase{{ErrorDomain::gio, 19}, FailureClass::lost},
         // DNS: not found, temporary failure
         ClassifyCase{{ErrorDomain::resolver, 0}, FailureClass::transport},
         ClassifyCase{{ErrorDomain::resolver, 1}, FailureClass::transport},
@@ -207,6 +208,34 @@ TEST(RecoveryState, AFailureAfterAnotherReplacesTheTimer) {
     state.failed(PageKind::unreachable);
     // A second failure before the page committed: one timer, never two.
     EXPECT_EQ(state.failed(PageKind::not_secure), show(PageKind::not_secure, 2, true));
+}
+
+TEST(RecoveryState, ALostRetryKeepsThePageAndItsRetriesGoing) {
+    RecoveryState state;
+    fail_and_show(state, PageKind::not_secure);
+    state.timer_fired();
+    state.load_started();
+    // The retry dropped by the network stack: the same page again, with the
+    // next wait, so that Morvik goes on trying.
+    EXPECT_EQ(state.lost(PageKind::unreachable), show(PageKind::not_secure, 2));
+    EXPECT_TRUE(state.timer_armed());
+    state.load_started();
+    state.load_committed();
+    EXPECT_EQ(state.timer_fired(), load_again());
+    EXPECT_EQ(state.failed(PageKind::not_secure), show(PageKind::not_secure, 5));
+}
+
+TEST(RecoveryState, ALostLoadWithNoPageShownShowsTheFallback) {
+    RecoveryState state;
+    state.load_started();
+    EXPECT_EQ(state.lost(PageKind::offline), show(PageKind::offline, 1));
+    // Once the dashboard is back, Morvik's earlier page is forgotten.
+    fail_and_show(state, PageKind::not_secure);
+    state.timer_fired();
+    state.load_started();
+    state.load_committed();
+    ASSERT_EQ(state.phase(), RecoveryState::Phase::normal);
+    EXPECT_EQ(state.lost(PageKind::unreachable), show(PageKind::unreachable, 1));
 }
 
 TEST(RecoveryState, ACrashReloadsOnceThenShowsTheCrashPageWhichWaitsForTheUser) {
