@@ -191,11 +191,16 @@ class DesktopSession:
         address = reply.stdout.strip().removeprefix("('").removesuffix("',)")
         if reply.returncode != 0 or not address:
             raise RuntimeError(f"no accessibility bus: {reply.stderr.strip()}")
-        ping = self._gdbus("--address", address, "--dest", "org.a11y.atspi.Registry",
-                           "--object-path", "/org/a11y/atspi/registry", "--method",
-                           "org.freedesktop.DBus.Peer.Ping")
-        if ping.returncode != 0:
-            raise RuntimeError(f"no accessibility registry: {ping.stderr.strip()}")
+        # A registry that went away while answering is started again by the
+        # next call, as a desktop's bus does it.
+        for _ in range(3):
+            ping = self._gdbus("--address", address, "--dest", "org.a11y.atspi.Registry",
+                               "--object-path", "/org/a11y/atspi/registry", "--method",
+                               "org.freedesktop.DBus.Peer.Ping")
+            if ping.returncode == 0:
+                return
+            time.sleep(0.5)
+        raise RuntimeError(f"no accessibility registry: {ping.stderr.strip()}")
 
     def close(self):
         self.bus.stdout.close()
@@ -529,10 +534,12 @@ class ResettingServer:
             connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             connection.close()
 
-    def attempts(self, gap=0.4):
-        """Connection times, with the network stack's own quick second try
-        (within `gap`, in the clock's units) counted as part of the same
-        attempt."""
+    def attempts(self, gap=0.7):
+        """Connection times, with the network stack's second connection of
+        the same attempt (within `gap`, in the clock's units; under load it
+        can come half a second late) counted as part of that attempt. GLib
+        fires a whole-second timer at most a quarter second early, so a
+        retry's connection is never within `gap` of the last attempt."""
         grouped = []
         for t in list(self.times):
             if not grouped or t - grouped[-1][-1] > gap:

@@ -127,10 +127,10 @@ class Backoff(E2ETest):
         first = attempts[0]
         gaps = [b - a for a, b in zip(attempts, attempts[1:])]
         # Waits of 1, 2 and 5 s; GLib's whole-second timers may fire up to a
-        # second early. A polling loop would make dozens of attempts.
-        self.assertGreater(gaps[0], 0.4, gaps)
-        self.assertGreater(gaps[1], 1.0, gaps)
-        self.assertGreater(gaps[2], 4.0, gaps)
+        # quarter second early. A polling loop would make dozens of attempts.
+        self.assertGreater(gaps[0], 0.7, gaps)
+        self.assertGreater(gaps[1], 1.7, gaps)
+        self.assertGreater(gaps[2], 4.7, gaps)
         self.assertEqual(len([t for t in server.attempts() if t - first < 12]), 4, gaps)
 
 
