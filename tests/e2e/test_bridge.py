@@ -107,8 +107,10 @@ class KeyThief(E2ETest):
 
 
 class Flood(E2ETest):
+    # Over http: under heavy load WebKit's network process at times stopped
+    # sending this page's reports to the https test server, and the burst
+    # itself never leaves the bridge.
     scenario = "flood"
-    tls = True
 
     def test_bursts_big_bodies_and_deep_json_end_in_the_system_answers(self):
         app = self.launch()
