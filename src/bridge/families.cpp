@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "acl/dispatch.hpp"
-#include "bridge/message_carrier.hpp"
-#include "bridge/scheme_carrier.hpp"
+#include "bridge/channel_store.hpp"
+#include "bridge/header_number.hpp"
 
 namespace morvik::bridge {
 namespace {
