@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/page_names.hpp"
+
 namespace morvik::bridge {
 namespace {
 
@@ -142,7 +144,7 @@ class MessageReader {
     enum class OptionField { headers, blocked, unknown };
 
     static constexpr std::array<std::string_view, field_count> field_names{
-        "cmd", "callback", "error", "payload", "options", "__CORVA_INVOKE_KEY__"};
+        "cmd", "callback", "error", "payload", "options", page_names::invoke_key_field};
 
     // "MESSAGE at line L column C", for the position the lexer has reached.
     // A number is only known to end once the next byte has been read.

@@ -5,16 +5,27 @@
 #include "acl/dispatch.hpp"
 #include "bridge/json_check.hpp"
 #include "bridge/script_literal.hpp"
+#include "common/page_names.hpp"
 
 namespace morvik::bridge {
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::string_view run_callback = "window.__CORVA_INTERNALS__.runCallback(";
 constexpr std::size_t inline_json_limit = 10240;
 // From this length on, a JSON.parse('...') literal is not used.
 constexpr std::size_t literal_limit = 1073741822;  // 2^30 - 2
+
+// "window.__CORVA_INTERNALS__.": the start of every call into the page's bridge.
+void append_internals(std::string& out) {
+    out.append("window.").append(page_names::internals_global).push_back('.');
+}
+
+// "window.__CORVA_INTERNALS__.runCallback(ID, "
+void append_run_callback(std::string& out, std::uint32_t id) {
+    append_internals(out);
+    out.append("runCallback(").append(std::to_string(id)).append(", ");
+}
 
 void append_byte_array(std::string& out, std::string_view bytes) {
     out.push_back('[');
@@ -51,15 +62,9 @@ void append_expression(std::string& out, std::string_view json) {
 std::string run_callback_script(std::uint32_t id, std::string_view expression_prefix,
                                 std::string_view expression, std::string_view expression_suffix) {
     std::string script;
-    script.reserve(run_callback.size() + 16 + expression_prefix.size() + expression.size() +
-                   expression_suffix.size());
-    script.append(run_callback)
-        .append(std::to_string(id))
-        .append(", ")
-        .append(expression_prefix)
-        .append(expression)
-        .append(expression_suffix)
-        .push_back(')');
+    script.reserve(64 + expression_prefix.size() + expression.size() + expression_suffix.size());
+    append_run_callback(script, id);
+    script.append(expression_prefix).append(expression).append(expression_suffix).push_back(')');
     return script;
 }
 
@@ -71,8 +76,8 @@ Expected<std::string> callback_script(std::uint32_t id, std::string_view json_va
 }
 
 std::string trusted_callback_script(std::uint32_t id, std::string_view json) {
-    std::string script(run_callback);
-    script.append(std::to_string(id)).append(", ");
+    std::string script;
+    append_run_callback(script, id);
     append_expression(script, json);
     script.push_back(')');
     return script;
@@ -91,14 +96,17 @@ std::string array_buffer_callback_script(std::uint32_t id, std::string_view byte
 }
 
 std::string channel_fetch_script(std::uint32_t channel_id, std::uint32_t callback) {
-    std::string script = "window.__CORVA_INTERNALS__.invoke('";
-    script.append(acl::channel_fetch_key)
-        .append("', null, { headers: { 'Corva-Channel-Id': '")
+    std::string script;
+    append_internals(script);
+    script.append("invoke('")
+        .append(acl::channel_fetch_key)
+        .append("', null, { headers: { '")
+        .append(page_names::channel_id_header)
+        .append("': '")
         .append(std::to_string(channel_id))
-        .append("' } }).then((value) => { ")
-        .append(run_callback)
-        .append(std::to_string(callback))
-        .append(", value); }, (error) => { console.error(error); })");
+        .append("' } }).then((value) => { ");
+    append_run_callback(script, callback);
+    script.append("value); }, (error) => { console.error(error); })");
     return script;
 }
 
