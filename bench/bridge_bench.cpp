@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/message_carrier.hpp"
+#include "bridge/reply_scripts.hpp"
 #include "bridge/scheme_carrier.hpp"
 #include "bridge_fixture.hpp"
 

@@ -10,7 +10,7 @@ two new programs of the same length: a call of one JSON value, which is what
 the raw round trip's reply is, and a call of two values, which is what every
 callback script is.
 
-    bench/bridge_layers.py BUILD_DIR [ROUNDS]
+    scripts/bench bridge_layers BUILD_DIR [ROUNDS]
 """
 
 import statistics

@@ -6,7 +6,7 @@ the message carrier. The kinds alternate in blocks in one page. On the
 scheme carrier a third kind, a corva:// POST with the body and headers of a
 call, shows what the request itself costs without the page scripts.
 
-    bench/bridge_throughput.py BUILD_DIR [ROUNDS]
+    scripts/bench bridge_throughput BUILD_DIR [ROUNDS]
 """
 
 import statistics

@@ -9,7 +9,7 @@ of the whole process tree (UI, web and network processes) once loaded: PSS,
 and the private part of it (USS), which other programs that map the same
 libraries at the same time do not shift.
 
-    bench/launch_memory.py BUILD_DIR [RUNS]
+    scripts/bench launch_memory BUILD_DIR [RUNS]
 """
 
 import os
@@ -20,9 +20,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
+import harness
 
 
 def measure(display, dashboard, argv, env):
@@ -35,8 +33,7 @@ def measure(display, dashboard, argv, env):
     loaded = time.monotonic() - start
     time.sleep(1.0)  # let the processes settle after the load
     pss, uss = memory_kib(harness.process_tree(proc.pid))
-    proc.terminate()
-    proc.wait(10)
+    harness.stop_process(proc, grace=10)
     subprocess.run(["rm", "-rf", data_home])
     return loaded * 1000, pss / 1024, uss / 1024
 

@@ -9,21 +9,21 @@
    connection to the first paint of Morvik's page, read from the page's own
    performance entries over WebDriver, for each retry of several processes.
 
-    bench/offline_page.py BUILD_DIR [SECONDS] [PROCESSES]
+    scripts/bench offline_page BUILD_DIR [SECONDS] [PROCESSES]
 """
 
+import http.server
 import os
 import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
-import webdriver  # noqa: E402
+import harness
+import webdriver
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -45,7 +45,7 @@ def idle_cpu(display, argv, seconds, settle, windows=1, ready=None, picture=None
     """CPU of the process tree as % of one core, for each of `windows`
     consecutive stretches of `seconds`, the first `settle` seconds after start
     (or after `ready` returns); and the number of processes."""
-    env = dict(display.env, XDG_DATA_HOME=harness.tempfile.mkdtemp(prefix="morvik-bench-"))
+    env = dict(display.env, XDG_DATA_HOME=tempfile.mkdtemp(prefix="morvik-bench-"))
     proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         if ready:
@@ -63,8 +63,7 @@ def idle_cpu(display, argv, seconds, settle, windows=1, ready=None, picture=None
             shares.append(used / (time.monotonic() - wall) * 100)
         return shares, len(tree)
     finally:
-        proc.terminate()
-        proc.wait(10)
+        harness.stop_process(proc, grace=10)
         shutil.rmtree(env["XDG_DATA_HOME"], True)
 
 
@@ -78,7 +77,7 @@ class AnsweringServer:
         with open(os.path.join(harness.PAGES, "plain.html"), "rb") as f:
             body = f.read()
 
-        class Handler(harness.http.server.BaseHTTPRequestHandler):
+        class Handler(http.server.BaseHTTPRequestHandler):
             def log_message(self, *args):
                 pass
 
@@ -92,8 +91,8 @@ class AnsweringServer:
                 self.wfile.flush()
                 server.times.append(time.time() * 1000)
 
-        harness.http.server.ThreadingHTTPServer.allow_reuse_address = True
-        self.server = harness.http.server.ThreadingHTTPServer(("127.0.0.1", harness.PORT), Handler)
+        http.server.ThreadingHTTPServer.allow_reuse_address = True
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", harness.PORT), Handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def close(self):

@@ -2,11 +2,8 @@
 one new Morvik process per round, and collects what the page reports."""
 
 import os
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
+import harness
 
 
 def page_reports(build, scenarios, kind, rounds, timeout=120):
@@ -17,7 +14,7 @@ def page_reports(build, scenarios, kind, rounds, timeout=120):
     cpus = sorted(os.sched_getaffinity(0))
     if len(cpus) > 2:
         os.sched_setaffinity(0, cpus[-2:])
-    harness.MORVIK = os.path.join(build, "tests", "e2e", "morvik_e2e")
+    binary = os.path.join(build, "tests", "e2e", "morvik_e2e")
     display = harness.Display(window_manager=False)
     reports = {}
     try:
@@ -26,7 +23,7 @@ def page_reports(build, scenarios, kind, rounds, timeout=120):
             try:
                 reports[scenario] = []
                 for _ in range(rounds):
-                    app = harness.Morvik(display.env)
+                    app = harness.Morvik(display.env, binary=binary)
                     reports[scenario].append(dashboard.report(kind, timeout=timeout))
                     app.kill()
             finally:

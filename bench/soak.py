@@ -5,16 +5,14 @@ all times and a forged call (wrong invoke key) after every tenth. Prints the
 UI and web processes' resident memory at 10 s and at the end, and whether
 every call that has an answer by design got one.
 
-    bench/soak.py BUILD_DIR
+    scripts/bench soak BUILD_DIR
 """
 
 import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
+import harness
 
 SECONDS = 60  # the page's own running time (pages/soak.html)
 SETTLED = 10  # the figures are compared from this second on
@@ -44,17 +42,17 @@ def web_process(pid):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    harness.MORVIK = os.path.join(build, "tests", "e2e", "morvik_e2e")
+    binary = os.path.join(build, "tests", "e2e", "morvik_e2e")
     display = harness.Display(window_manager=False)
     dashboard = harness.Dashboard("soak_scheme")
     apps = {}
     try:
         # One dashboard serves both: the page at "/" is switched once the
         # first process has loaded it.
-        apps["scheme"] = harness.Morvik(display.env)
+        apps["scheme"] = harness.Morvik(display.env, binary=binary)
         starts = {dashboard.report("soak-start", timeout=60)["carrier"]: time.monotonic()}
         dashboard.scenario = "soak_message"
-        apps["message"] = harness.Morvik(display.env)
+        apps["message"] = harness.Morvik(display.env, binary=binary)
         starts[dashboard.report("soak-start", timeout=60)["carrier"]] = time.monotonic()
 
         memory = {carrier: {} for carrier in apps}

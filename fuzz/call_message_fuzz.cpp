@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/call_message_parser.hpp"
 #include "bridge/message_carrier.hpp"
+#include "bridge/reply_scripts.hpp"
 #include "bridge_fixture.hpp"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/message_carrier.hpp"
 #include "bridge/scheme_carrier.hpp"
 #include "bridge_fixture.hpp"
 

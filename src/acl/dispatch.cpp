@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/page_names.hpp"
+
 namespace morvik::acl {
 
 std::optional<PluginCommand> split_plugin_key(std::string_view key) noexcept {
@@ -55,7 +57,8 @@ CallOrigin classify_origin(const Url& page, const Url& app_url,
                            const std::vector<std::string>& app_schemes) {
     // A corva host is opaque and keeps its letter case, so only the exact
     // name "localhost" is the application's own server.
-    const bool own_scheme_page = page.scheme() == "corva" && page.domain() == "localhost";
+    const bool own_scheme_page =
+        page.scheme() == page_names::app_scheme && page.domain() == page_names::app_host;
     const bool under_app_url = !app_url.cannot_be_a_base() && page.scheme() == app_url.scheme() &&
                                page.host() == app_url.host() && page.port() == app_url.port();
     const bool registered_scheme =

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "acl/authority.hpp"
+#include "common/page_names.hpp"
 
 namespace morvik::acl {
 
-inline constexpr std::string_view channel_fetch_key = "plugin:__CORVA_CHANNEL__|fetch";
+inline constexpr std::string_view channel_fetch_key = page_names::channel_fetch_command;
 inline constexpr std::string_view plugin_prefix = "plugin:";
 
 // "plugin:window|title|x" -> family "window", command "title". For a key

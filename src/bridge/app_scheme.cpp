@@ -10,11 +10,12 @@
 
 #include "bridge/mime.hpp"
 #include "common/os_random.hpp"
+#include "common/page_names.hpp"
 
 namespace morvik::bridge {
 namespace {
 
-constexpr std::string_view app_prefix = "corva://localhost";
+constexpr std::string_view app_prefix = page_names::app_origin;
 
 // A policy as directives in their written order, each with its sources.
 using Policy = std::vector<std::pair<std::string, std::vector<std::string>>>;
@@ -108,8 +109,8 @@ struct NonceKind {
 std::string apply_nonces(std::string page, Policy& policy, const context::AssetSet& assets,
                          std::string_view key, const context::Config& config) {
     const std::array<NonceKind, 2> kinds{{
-        {"__CORVA_SCRIPT_NONCE__", "script-src", &context::AssetSet::script_hashes},
-        {"__CORVA_STYLE_NONCE__", "style-src", &context::AssetSet::style_hashes},
+        {page_names::script_nonce_placeholder, "script-src", &context::AssetSet::script_hashes},
+        {page_names::style_nonce_placeholder, "style-src", &context::AssetSet::style_hashes},
     }};
     for (const auto& kind : kinds) {
         if (context::asset_csp_modification_disabled(

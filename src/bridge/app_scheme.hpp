@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/scheme_carrier.hpp"
+#include "bridge/scheme_response.hpp"
 #include "common/url.hpp"
 #include "context/assets.hpp"
 #include "context/config.hpp"

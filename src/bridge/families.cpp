@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "acl/dispatch.hpp"
-#include "bridge/message_carrier.hpp"
-#include "bridge/scheme_carrier.hpp"
+#include "bridge/channel_store.hpp"
+#include "bridge/header_number.hpp"
+#include "common/page_names.hpp"
 
 namespace morvik::bridge {
 namespace {
@@ -54,11 +55,11 @@ class ChannelFamily final : public Family {
   public:
     explicit ChannelFamily(ChannelStore& channels) : channels_(channels) {}
 
-    std::string_view name() const noexcept override { return "__CORVA_CHANNEL__"; }
+    std::string_view name() const noexcept override { return page_names::channel_family; }
 
     bool handle(CommandCall& call) override {
         if (call.command != "fetch") return false;
-        const auto header = call.headers.get("Corva-Channel-Id");
+        const auto header = call.headers.get(page_names::channel_id_header);
         const auto id = header ? parse_decimal_u32(*header) : std::nullopt;
         if (!id) {
             call.reply.reject("missing channel id header");

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "bridge/header_number.hpp"
 #include "bridge/mime.hpp"
+#include "common/page_names.hpp"
 
 namespace morvik::bridge {
 namespace {
@@ -44,10 +46,11 @@ struct HeaderMessages {
     std::string_view not_numeric;
 };
 
-constexpr HeaderMessages callback_header{"Corva-Callback", "missing Corva-Callback header",
+constexpr HeaderMessages callback_header{page_names::callback_header,
+                                         "missing Corva-Callback header",
                                          "Corva callback header value must be a string",
                                          "Corva callback header value must be a numeric string"};
-constexpr HeaderMessages error_header{"Corva-Error", "missing Corva-Error header",
+constexpr HeaderMessages error_header{page_names::error_header, "missing Corva-Error header",
                                       "Corva error header value must be a string",
                                       "Corva error header value must be a numeric string"};
 
@@ -69,7 +72,7 @@ Expected<std::uint32_t> callback_id(const HeaderMap& headers, const HeaderMessag
 
 void add_cors_headers(SchemeResponse& response) {
     response.headers.add("access-control-allow-origin", "*");
-    response.headers.add("access-control-expose-headers", "Corva-Response");
+    response.headers.add("access-control-expose-headers", page_names::response_header);
 }
 
 SchemeResponse reply_response(std::string_view content_type, std::string_view corva_response,
@@ -77,7 +80,7 @@ SchemeResponse reply_response(std::string_view content_type, std::string_view co
     SchemeResponse response;
     response.status = 200;
     response.headers.add("content-type", std::string(content_type));
-    response.headers.add("Corva-Response", std::string(corva_response));
+    response.headers.add(page_names::response_header, std::string(corva_response));
     response.body = std::move(body);
     add_cors_headers(response);
     return response;
@@ -96,18 +99,6 @@ SchemeResponse scheme_reply_response_from(Reply reply) {
 
 }  // namespace
 
-std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) noexcept {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFF'FFFFULL) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
 Expected<SchemeRequestHead> parse_scheme_head(std::string_view uri, const HeaderMap& headers) {
     std::string key = command_key(uri);
 
@@ -118,8 +109,9 @@ Expected<SchemeRequestHead> parse_scheme_head(std::string_view uri, const Header
         content_type = mime->serialize();
     }
 
-    auto invoke_key = text_header(headers, "Corva-Invoke-Key", "missing Corva-Invoke-Key header",
-                                  "Corva invoke key header value must be a string");
+    auto invoke_key =
+        text_header(headers, page_names::invoke_key_header, "missing Corva-Invoke-Key header",
+                    "Corva invoke key header value must be a string");
     if (!invoke_key) return Unexpected{std::move(invoke_key).error()};
 
     auto origin_text = text_header(headers, "Origin", "missing Origin header",

@@ -8,14 +8,9 @@
 
 #include "bridge/call.hpp"
 #include "bridge/intake.hpp"
+#include "bridge/scheme_response.hpp"
 
 namespace morvik::bridge {
-
-struct SchemeResponse {
-    int status = 200;
-    HeaderMap headers;  // content-type among them when there is one
-    Bytes body;
-};
 
 // One request on the ipc scheme as WebKit hands it over. The body is read
 // through `read_body`, and only once the request has shown the right invoke key.
@@ -39,9 +34,6 @@ struct SchemeRequestHead {
 Expected<SchemeRequestHead> parse_scheme_head(std::string_view uri, const HeaderMap& headers);
 // `content_type` as the head holds it; its essence chooses how the body is read.
 Expected<CallBody> parse_scheme_body(std::string_view content_type, Bytes body);
-
-// Digits only with one optional leading '+', at most 4294967295.
-std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) noexcept;
 
 // Responses of the table, each with the two CORS headers.
 SchemeResponse scheme_reply_response(const Reply& reply);

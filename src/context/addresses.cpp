@@ -1,11 +1,13 @@
 #include "context/addresses.hpp"
 
+#include "common/page_names.hpp"
+
 namespace morvik::context {
 
 Url application_url(const Config& config) {
     if (config.build.frontend_dist)
         if (auto* url = std::get_if<FrontendUrl>(&*config.build.frontend_dist)) return url->url;
-    return *Url::parse("corva://localhost");
+    return *Url::parse(page_names::app_origin);
 }
 
 Expected<std::string> page_address(const WindowUrl& url, const Url& own) {

@@ -14,7 +14,7 @@ namespace morvik::recovery {
 struct Steps {
     bool cancel_timer = false;
     std::optional<PageKind> show_page;
-    // Starts the one retry timer; the shown page counts it down.
+    // Starts the one retry timer; the shown page names the time it fires.
     std::optional<std::chrono::seconds> retry_in;
     bool load_again = false;
     bool reload = false;

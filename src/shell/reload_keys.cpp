@@ -1,6 +1,6 @@
 #include "shell/reload_keys.hpp"
 
-#include "recovery/reload_keys.hpp"
+#include "recovery/reload_shortcuts.hpp"
 #include "shell/c_callback.hpp"
 
 namespace morvik::shell {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "bridge/message_carrier.hpp"
+#include "bridge/channel_store.hpp"
 #include "common/panic.hpp"
 #include "context/addresses.hpp"
 #include "shell/runtime.hpp"

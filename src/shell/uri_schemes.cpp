@@ -7,6 +7,7 @@
 
 #include "bridge/app_scheme.hpp"
 #include "bridge/scheme_carrier.hpp"
+#include "common/page_names.hpp"
 #include "shell/c_callback.hpp"
 #include "shell/webview_ref.hpp"
 
@@ -128,7 +129,7 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_bridge_scheme(Runtime& runtime, WebKitWebContext* context, const char* scheme,
                             const std::string& window_origin) {
-    const bool ipc = std::strcmp(scheme, "ipc") == 0;
+    const bool ipc = std::strcmp(scheme, page_names::ipc_scheme) == 0;
     auto handler = std::make_unique<SchemeHandler>(SchemeHandler{&runtime, window_origin});
     webkit_web_context_register_uri_scheme(
         context, scheme, ipc ? guarded<on_ipc_request> : guarded<on_app_request>, handler.release(),

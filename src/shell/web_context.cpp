@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/page_names.hpp"
 #include "common/panic.hpp"
 #include "context/data_folder.hpp"
 #include "shell/c_callback.hpp"
@@ -134,7 +135,7 @@ WebKitWebContext* shared_web_context(Runtime& runtime,
     }
     auto& record = it->second;
     record.webviews.insert(webview_label);
-    for (const char* scheme : {"corva", "ipc"})
+    for (const char* scheme : page_names::bridge_schemes)
         if (record.schemes.insert(scheme).second)
             register_bridge_scheme(runtime, record.context.get(), scheme, origin);
     return record.context.get();

@@ -2,6 +2,7 @@
 
 #include "bridge/app_scheme.hpp"
 #include "bridge/page_scripts.hpp"
+#include "common/page_names.hpp"
 #include "context/addresses.hpp"
 #include "context/window_label.hpp"
 #include "shell/c_callback.hpp"
@@ -118,7 +119,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     if (entry.incognito) {
         ephemeral.reset(webkit_web_context_new_ephemeral());
         context = ephemeral.get();
-        for (const char* scheme : {"corva", "ipc"})
+        for (const char* scheme : page_names::bridge_schemes)
             register_bridge_scheme(runtime, context, scheme, origin);
     } else {
         context = shared_web_context(runtime, *folder, entry.label, origin);
@@ -149,7 +150,8 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
         webkit_user_content_manager_add_script(content.get(), user_script);
         webkit_user_script_unref(user_script);
     }
-    webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
+    webkit_user_content_manager_register_script_message_handler(content.get(),
+                                                                page_names::message_handler);
 
     auto* ref = attach_to(view, "morvik-webview-ref",
                           std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "common/page_names.hpp"
 #include "context/window_label.hpp"
 #include "shell/c_callback.hpp"
 #include "shell/webview.hpp"
@@ -23,7 +24,7 @@ WindowSignals* signals_of(gpointer data) {
 // of this application can listen (its event commands are refused), so the
 // window closes.
 void handle_close_request(Runtime& runtime, const std::string& label) {
-    if (runtime.page_listeners.listens("corva://close-requested", label)) return;
+    if (runtime.page_listeners.listens(page_names::close_requested_event, label)) return;
     GtkWindow* window = nullptr;
     {
         std::lock_guard guard(runtime.windows_lock);

@@ -5,6 +5,7 @@ network at first, then one comes up. Prints one JSON object with what it saw.
 """
 
 import json
+import os
 import subprocess
 import sys
 import time
@@ -25,7 +26,7 @@ def main():
     seen = {}
     # Loopback only: the network monitor sees no network.
     ip("link", "set", "lo", "up")
-    driver = Driver(dict(harness.os.environ), binary)
+    driver = Driver(dict(os.environ), binary)
     try:
         driver.start()
         harness.wait_for(lambda: driver.text("heading") == "You are offline",

@@ -19,7 +19,7 @@ REFUSED_TITLE = ("const done = arguments[arguments.length - 1];"
                  "window.__CORVA_INTERNALS__.invoke('plugin:window|title')"
                  ".then((v) => done({ ok: v }), (e) => done({ error: String(e) }));")
 
-# The wait, in seconds, that the shown page counts down before Morvik retries.
+# The wait, in seconds, that the shown page announces before Morvik retries.
 RETRY_WAIT = "const e = document.getElementById('status'); return e && e.dataset.retrySeconds;"
 
 

@@ -54,9 +54,9 @@ class Selenium(E2ETest):
 
     def setUp(self):
         if webdriver is None:
-            self.fail(f"Selenium is not importable by {sys.executable} (python3-selenium)")
+            self.skipTest(f"Selenium is not importable by {sys.executable} (python3-selenium)")
         if not shutil.which("WebKitWebDriver"):
-            self.fail("WebKitWebDriver is not installed (webkit2gtk-driver)")
+            self.skipTest("WebKitWebDriver is not installed (webkit2gtk-driver)")
         super().setUp()
 
     def environment(self, automation):

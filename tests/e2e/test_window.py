@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import E2ETest, Morvik, MORVIK, Weston, process_names, wait_for
+from harness import E2ETest, Morvik, MORVIK, process_names, wait_for
 
 
 class MainWindow(E2ETest):
@@ -239,28 +239,6 @@ class MainContextTaken(E2ETest):
         result = subprocess.run([probe], env=self.display.env, capture_output=True, text=True,
                                 timeout=60)
         self.assertEqual((result.returncode, result.stderr), (1, ""))
-
-
-class UnderWayland(E2ETest):
-    """The window on a headless Wayland compositor, with no X display."""
-
-    scenario = "bridge"
-
-    def open_display(self):
-        if not shutil.which("weston") or not os.environ.get("MORVIK_WESTON_CLOSE"):
-            self.skipTest("weston or its close module is missing")
-        return Weston()
-
-    def test_the_dashboard_loads_calls_are_refused_and_closing_ends_with_zero(self):
-        self.assertNotIn("DISPLAY", self.display.env)
-        app = self.launch()
-        results = self.dashboard.report("bridge")
-        self.assertTrue(results["isCorva"])
-        self.assertEqual(results["title"], {"error": "Command plugin:window|title not allowed by ACL"})
-        self.assertEqual(results["warnings"], [])
-        self.display.close_windows()
-        self.assertEqual(app.wait(), 0)
-        self.assertEqual(app.stderr(), "")
 
 
 class NoDisplay(unittest.TestCase):

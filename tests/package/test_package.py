@@ -9,14 +9,10 @@ import re
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-import harness  # noqa: E402
+import harness
 
 BUILD = os.environ.get("MORVIK_BUILD_DIR", "")
 VERSION = "1.0.1"
@@ -179,6 +175,8 @@ class Packages(unittest.TestCase):
         self.assertEqual(app.wait(20), 0)
 
     def test_unpacked_window_on_wayland_sets_the_entrys_app_id(self):
+        if not shutil.which("weston"):
+            self.skipTest("weston is not installed")
         weston = harness.Weston()
         self.addCleanup(weston.close)
         data_home = tempfile.mkdtemp(prefix="morvik-data-")

@@ -12,9 +12,9 @@
 
 #include "acl/authority.hpp"
 #include "acl/catalogue.hpp"
+#include "bridge/channel_store.hpp"
 #include "bridge/families.hpp"
 #include "bridge/intake.hpp"
-#include "bridge/message_carrier.hpp"
 #include "common/url.hpp"
 
 namespace morvik::bridge::testing {

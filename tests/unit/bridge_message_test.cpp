@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/call_message_parser.hpp"
+#include "bridge/reply_scripts.hpp"
 #include "bridge_support.hpp"
 
 namespace morvik::bridge {

@@ -8,7 +8,7 @@
 #include "recovery/error_page.hpp"
 #include "recovery/load_failure.hpp"
 #include "recovery/recovery_state.hpp"
-#include "recovery/reload_keys.hpp"
+#include "recovery/reload_shortcuts.hpp"
 #include "recovery/retry_schedule.hpp"
 
 namespace morvik::recovery {

@@ -1,8 +1,8 @@
 {
-    const internals = window.__CORVA_INTERNALS__;
+    const internals = window.$INTERNALS$;
     const define = (name, value) => Object.defineProperty(internals, name, {value});
 
-    define('convertFileSrc', (filePath, protocol = 'asset') => {
+    define('convertFileSrc', (filePath, protocol = '$ASSET_SCHEME$') => {
         return `${protocol}://localhost/${encodeURIComponent(filePath)}`;
     });
 

@@ -1,13 +1,13 @@
 // Delivers one native event to the listeners named by ids, in that order.
-Object.defineProperty(window, '__internal_unstable_listeners_function_id__', {
+Object.defineProperty(window, '$LISTENERS_FUNCTION$', {
     value: (eventData, ids) => {
-        const registry = window.__internal_unstable_listeners_object_id__;
+        const registry = window.$LISTENERS_OBJECT$;
         const listeners = (registry && registry[eventData.event]) || [];
         for (const id of ids) {
             const listener = listeners[id];
             if (listener) {
                 eventData.id = id;
-                window.__CORVA_INTERNALS__.runCallback(listener.handlerId, eventData);
+                window.$INTERNALS$.runCallback(listener.handlerId, eventData);
             }
         }
     },

@@ -3,9 +3,9 @@
 // so that no page code sits between a call and the native side.
 {
     const apply = Reflect.apply;
-    const handler = window.webkit.messageHandlers['ipc'];
+    const handler = window.webkit.messageHandlers['$MESSAGE_HANDLER$'];
     const post = handler.postMessage;
-    Object.defineProperty(window, 'ipc', {
+    Object.defineProperty(window, '$IPC_GLOBAL$', {
         value: Object.freeze({
             postMessage: (message) => apply(post, handler, [message]),
         }),

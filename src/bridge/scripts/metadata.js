@@ -1,5 +1,5 @@
 // Which window and web view this page runs in.
-Object.defineProperty(window.__CORVA_INTERNALS__, 'metadata', {
+Object.defineProperty(window.$INTERNALS$, 'metadata', {
     value: {
         currentWindow: {label: __CORVA_TEMPLATE_WINDOW_LABEL__},
         currentWebview: {label: __CORVA_TEMPLATE_WEBVIEW_LABEL__},

@@ -1,3 +1,3 @@
-Object.defineProperty(window.__CORVA_INTERNALS__.plugins, 'path', {
+Object.defineProperty(window.$INTERNALS$.plugins, 'path', {
     value: {sep: __CORVA_TEMPLATE_PATH_SEP__, delimiter: __CORVA_TEMPLATE_PATH_DELIMITER__},
 });

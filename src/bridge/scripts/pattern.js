@@ -8,7 +8,7 @@
         }
         return Object.freeze(object);
     };
-    Object.defineProperty(window.__CORVA_INTERNALS__, '__CORVA_PATTERN__', {
+    Object.defineProperty(window.$INTERNALS$, '$PATTERN_MEMBER$', {
         value: deepFreeze(__CORVA_TEMPLATE_PATTERN__),
     });
 }

@@ -1,10 +1,10 @@
 {
-    const pattern = window.__CORVA_INTERNALS__.__CORVA_PATTERN__.pattern;
-    Object.defineProperty(window.__CORVA_INTERNALS__, 'ipc', {
+    const pattern = window.$INTERNALS$.$PATTERN_MEMBER$.pattern;
+    Object.defineProperty(window.$INTERNALS$, 'ipc', {
         value: Object.freeze((message) => {
             switch (pattern) {
                 case 'brownfield':
-                    window.__CORVA_INTERNALS__.postMessage(message);
+                    window.$INTERNALS$.postMessage(message);
                     break;
                 case 'error':
                     console.error(

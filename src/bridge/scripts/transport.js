@@ -37,8 +37,8 @@
         if (value instanceof ArrayBuffer) {
             return Array.from(new Uint8Array(value));
         }
-        if (value !== null && typeof value === 'object' && '__CORVA_TO_IPC_KEY__' in value) {
-            return value['__CORVA_TO_IPC_KEY__']();
+        if (value !== null && typeof value === 'object' && '$TO_IPC_METHOD$' in value) {
+            return value['$TO_IPC_METHOD$']();
         }
         return value;
     };
@@ -57,7 +57,7 @@
         const prototype = getPrototypeOf(value);
         return !(
             (prototype === objectPrototype || prototype === null) && !('toJSON' in value) &&
-            !('__CORVA_TO_IPC_KEY__' in value) && ownKeys(value).length === 0);
+            !('$TO_IPC_METHOD$' in value) && ownKeys(value).length === 0);
     };
     const jsonText = (value) => needsReplacer(value) ? apply(stringify, null, [value, toIpcValue]) :
                                                        apply(stringify, null, [value]);
@@ -65,13 +65,13 @@
     // The JSON text of { cmd, callback, error, options, payload } as the
     // replacer would write it. The message and its options object are plain
     // objects of ours, so when the page's values need no replacer and
-    // Object.prototype has neither toJSON nor __CORVA_TO_IPC_KEY__ the text
+    // Object.prototype has neither toJSON nor $TO_IPC_METHOD$ the text
     // is put together member by member.
     const messageText = (cmd, callback, error, options, payload) => {
         if (options === undefined && typeof cmd === 'string' && typeof callback === 'number' &&
             typeof error === 'number' && payload !== undefined && typeof payload !== 'symbol' &&
             typeof payload !== 'function' && !needsReplacer(payload) &&
-            !('toJSON' in objectPrototype) && !('__CORVA_TO_IPC_KEY__' in objectPrototype)) {
+            !('toJSON' in objectPrototype) && !('$TO_IPC_METHOD$' in objectPrototype)) {
             return `{"cmd":${apply(stringify, null, [cmd])},"callback":${
                 apply(stringify, null, [callback])},"error":${
                 apply(stringify, null, [error])},"options":{"customProtocolIpcBlocked":${
@@ -109,15 +109,15 @@
             ]);
         }
         record['content-type'] = contentType;
-        record['corva-callback'] = `${callback}`;
-        record['corva-error'] = `${error}`;
-        record['corva-invoke-key'] = invokeKey;
+        record['$CALLBACK_HEADER_LOWER$'] = `${callback}`;
+        record['$ERROR_HEADER_LOWER$'] = `${error}`;
+        record['$INVOKE_KEY_HEADER_LOWER$'] = invokeKey;
         return record;
     };
 
     const readReply = (response, callback, error) => {
         const headers = response.headers;
-        const callbackId = headers.get('Corva-Response') === 'ok' ? callback : error;
+        const callbackId = headers.get('$RESPONSE_HEADER$') === 'ok' ? callback : error;
         const contentType = (headers.get('content-type') || '').split(',')[0];
         let body;
         switch (contentType) {
@@ -138,7 +138,7 @@
         if (!customProtocolIpcFailed && (osName !== 'android' || cmd === fetchChannelDataCommand)) {
             const {contentType, data} = processIpcMessage(payload);
             const headers = callHeaders(options && options.headers, contentType, callback, error);
-            const url = window.__CORVA_INTERNALS__.convertFileSrc(cmd, 'ipc');
+            const url = window.$INTERNALS$.convertFileSrc(cmd, '$IPC_SCHEME$');
             // Without a prototype, no getter of the page's runs on the request.
             const init = createObject(null);
             init.method = 'POST';
@@ -150,7 +150,7 @@
                 // callback must not send the call a second time.
                 .then(
                     ({callbackId, value}) => {
-                        window.__CORVA_INTERNALS__.runCallback(callbackId, value);
+                        window.$INTERNALS$.runCallback(callbackId, value);
                     },
                     (e) => {
                         console.warn(
@@ -163,14 +163,14 @@
                 );
         } else {
             // The JSON text of { cmd, callback, error, options, payload,
-            // __CORVA_INVOKE_KEY__ }: the key is written in after the replacer
+            // $INVOKE_KEY_FIELD$ }: the key is written in after the replacer
             // has run, so that neither it nor whatever it calls ever sees it.
             const body = messageText(cmd, callback, error, options, payload);
-            const key = `"__CORVA_INVOKE_KEY__":${apply(stringify, null, [invokeKey])}}`;
+            const key = `"$INVOKE_KEY_FIELD$":${apply(stringify, null, [invokeKey])}}`;
             const text = body === '{}' ? `{${key}` : `${body.slice(0, -1)},${key}`;
-            window.ipc.postMessage(text);
+            window.$IPC_GLOBAL$.postMessage(text);
         }
     };
 
-    Object.defineProperty(window.__CORVA_INTERNALS__, 'postMessage', {value: sendIpcMessage});
+    Object.defineProperty(window.$INTERNALS$, 'postMessage', {value: sendIpcMessage});
 }

@@ -6,7 +6,7 @@ document.addEventListener('mousedown', (e) => {
     if (!target || typeof target.getAttribute !== 'function') {
         return;
     }
-    const region = target.getAttribute('data-corva-drag-region');
+    const region = target.getAttribute('$DRAG_REGION_ATTRIBUTE$');
     if (region === null || region === 'false' || e.button !== 0) {
         return;
     }
@@ -17,5 +17,5 @@ document.addEventListener('mousedown', (e) => {
     e.stopImmediatePropagation();
     const cmd =
         e.detail === 1 ? 'plugin:window|start_dragging' : 'plugin:window|internal_toggle_maximize';
-    window.__CORVA_INTERNALS__.invoke(cmd);
+    window.$INTERNALS$.invoke(cmd);
 });

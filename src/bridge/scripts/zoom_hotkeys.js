@@ -9,7 +9,7 @@
     // bounds (0.2 * 5 is not exactly 1 in binary).
     const setZoom = (level) => {
         zoom = Math.min(maxZoom, Math.max(minZoom, Math.round(level * 10) / 10));
-        window.__CORVA_INTERNALS__.invoke('plugin:webview|set_webview_zoom', {value: zoom});
+        window.$INTERNALS$.invoke('plugin:webview|set_webview_zoom', {value: zoom});
     };
 
     window.addEventListener('keydown', (e) => {

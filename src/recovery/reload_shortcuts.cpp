@@ -1,4 +1,4 @@
-#include "recovery/reload_keys.hpp"
+#include "recovery/reload_shortcuts.hpp"
 
 namespace morvik::recovery {
 

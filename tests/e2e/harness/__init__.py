@@ -1,0 +1,26 @@
+"""End-to-end harness: a virtual display, a test dashboard on loopback and a
+real Morvik process built to load it. Suites take what they use from here:
+
+    from harness import E2ETest, wait_for
+
+and run one at a time, as `python3 -m harness SUITE` (see __main__.py)."""
+
+from .case import E2ETest
+from .dashboard import Dashboard, DemoDashboard, ResettingServer
+from .displays import DesktopSession, Display, Weston
+from .drag import start_drag, window_origin
+from .morvik import Morvik, sanitizer_reserve_kib
+from .network import make_certificate, offline, trusting_only
+from .processes import (mount_namespace, process_names, process_tree, pss_kib, stop_process,
+                        wait_for, web_processes)
+from .settings import (ARTIFACTS, DEMO, DRAG_SOURCE, HERE, MORVIK, MORVIK_HTTPS, PAGES, PORT,
+                       SANITIZED, SANITIZER_REPORT, SYSTEM_TRUST_STORE, TLS_PORT)
+
+__all__ = [
+    "ARTIFACTS", "DEMO", "DRAG_SOURCE", "HERE", "MORVIK", "MORVIK_HTTPS", "PAGES", "PORT",
+    "SANITIZED", "SANITIZER_REPORT", "SYSTEM_TRUST_STORE", "TLS_PORT", "Dashboard",
+    "DemoDashboard", "DesktopSession", "Display", "E2ETest", "Morvik", "ResettingServer", "Weston",
+    "make_certificate", "mount_namespace", "offline", "process_names", "process_tree", "pss_kib",
+    "sanitizer_reserve_kib", "start_drag", "stop_process", "trusting_only", "wait_for",
+    "web_processes", "window_origin",
+]

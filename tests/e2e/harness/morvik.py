@@ -1,0 +1,74 @@
+"""One Morvik process as the tests start it, and what it wrote."""
+
+import os
+import subprocess
+import tempfile
+
+from .network import trusting_only
+from .settings import MORVIK, SANITIZED, SANITIZER_REPORT
+
+
+def sanitizer_reserve_kib():
+    """Freed memory that AddressSanitizer holds back on purpose (its
+    quarantine, so that a late use of a freed block is caught) and that
+    counts in the program's memory figures; 0 without the sanitizer."""
+    if not SANITIZED:
+        return 0
+    options = dict(item.split("=", 1) for item in os.environ.get("ASAN_OPTIONS", "").split(":")
+                   if "=" in item)
+    return int(options.get("quarantine_size_mb", "256")) * 1024
+
+
+class Morvik:
+    """One Morvik process with its own data and home folders."""
+
+    def __init__(self, display_env, data_home=None, extra_env=None, args=(), binary=None,
+                 trust=None, wrapper=()):
+        """`binary` defaults to the http test build; `trust`, a certificate
+        file, becomes the only root the process trusts; `wrapper` is a command
+        prefix that the program runs under, keeping its pid."""
+        self.data_home = data_home or tempfile.mkdtemp(prefix="morvik-data-")
+        env = dict(display_env)
+        env["XDG_DATA_HOME"] = self.data_home
+        env.pop("CORVA_WEBVIEW_AUTOMATION", None)
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        self.stderr_path = tempfile.mktemp(prefix="morvik-stderr-")
+        self._stderr = open(self.stderr_path, "wb")
+        argv = [*wrapper, binary or MORVIK, *args]
+        if trust:
+            argv = trusting_only(trust, argv)
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=self._stderr)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def wait(self, timeout=20.0):
+        try:
+            return self.proc.wait(timeout)
+        finally:
+            self._stderr.close()
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def stderr(self):
+        if not self._stderr.closed:
+            self._stderr.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+    def sanitizer_report(self):
+        """What a sanitizer wrote to standard error, if anything."""
+        text = self.stderr()
+        return text if SANITIZER_REPORT.search(text) else ""

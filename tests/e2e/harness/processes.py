@@ -1,0 +1,91 @@
+"""Processes the tests start, and what they are doing."""
+
+import os
+import subprocess
+import time
+
+
+def wait_for(predicate, timeout=20.0, step=0.05, what="condition"):
+    """Polls a cheap local predicate (a file, a window) until it holds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+
+
+def process_tree(pid):
+    """pid and every descendant."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+
+def web_processes(pid):
+    """The WebKit web processes under pid."""
+    found = []
+    for p in process_tree(pid):
+        try:
+            with open(f"/proc/{p}/cmdline", "rb") as f:
+                program = f.read().split(b"\0", 1)[0]
+        except OSError:
+            continue
+        if os.path.basename(program) == b"WebKitWebProcess":
+            found.append(p)
+    return found
+
+
+def mount_namespace(pid):
+    return os.readlink(f"/proc/{pid}/ns/mnt")
+
+
+def process_names(pid):
+    """The command names of pid and its descendants."""
+    names = []
+    for p in process_tree(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                names.append(f.read().strip())
+        except OSError:
+            pass
+    return names
+
+
+def pss_kib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def stop_process(proc, grace=5):
+    """Asks a process to end (SIGTERM) and kills it when it has not ended
+    within `grace` seconds; returns once it is gone."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
