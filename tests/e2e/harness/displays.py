@@ -18,8 +18,13 @@ class DesktopSession:
 
     def __init__(self, env):
         self.env = env
+        # The services the bus starts (the desktop portal among them) look up
+        # no network proxy: GLib's libproxy lookup in this network-less test
+        # session blocks the portal for 25 s, and GTK's registration waits on
+        # the portal. Morvik's own processes keep the environment they had.
+        bus_env = dict(env, GIO_USE_PROXY_RESOLVER="dummy")
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                                    env=env, stdout=subprocess.PIPE,
+                                    env=bus_env, stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL, text=True)
         address = self.bus.stdout.readline().strip()
         if not address:
