@@ -15,9 +15,11 @@ MemoryCeiling memory_ceiling_at(std::uint32_t limit_mib) noexcept {
         .conservative_threshold = 0.5,
         .strict_threshold = 0.75,
         .kill_threshold = 1.0,
-        // A page that runs away at 64 MiB a second gets 320 MiB past the
-        // limit at most; a measurement every 5 s costs the idle dashboard
-        // nothing that shows.
+        // A page that runs away at 64 MiB a second gets about 320 MiB past
+        // the limit at most. Each measurement reads the web process's whole
+        // memory map, some 16 ms of its time on a small page: every 5 s that
+        // is 0.3 % of one core, where WebKit's own 30 s would let a runaway
+        // page take 2 GiB more.
         .poll_interval_seconds = 5.0,
     };
 }
