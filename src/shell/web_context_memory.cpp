@@ -46,11 +46,10 @@ GObjectPtr<WebKitWebContext> new_web_context_under(const context::MemoryCeiling&
                                                    WebKitWebsiteDataManager* data) {
     const auto settings = memory_pressure_settings(ceiling);
     // The context keeps a copy of the settings.
-    auto* context =
-        data ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                            "memory-pressure-settings", settings.get(), nullptr)
-             : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", settings.get(),
-                            nullptr);
+    auto* context = data ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                        "memory-pressure-settings", settings.get(), nullptr)
+                         : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings",
+                                        settings.get(), nullptr);
     return GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(context));
 }
 

@@ -19,7 +19,6 @@ GObjectPtr<WebKitWebContext> new_web_context_under(const context::MemoryCeiling&
                                                    WebKitWebsiteDataManager* data);
 
 // The same for an incognito web view: nothing it stores outlives it.
-GObjectPtr<WebKitWebContext> new_ephemeral_web_context_under(
-    const context::MemoryCeiling& ceiling);
+GObjectPtr<WebKitWebContext> new_ephemeral_web_context_under(const context::MemoryCeiling& ceiling);
 
 }  // namespace morvik::shell

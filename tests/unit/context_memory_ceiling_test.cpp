@@ -22,20 +22,19 @@ TEST_P(Ceiling, IsAQuarterOfTheMachineBetweenOneAndFourGiB) {
     EXPECT_EQ(memory_ceiling_for(GetParam().physical).limit_mib, GetParam().limit_mib);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Machines, Ceiling,
-    ::testing::Values(
-        // Unknown, or smaller than four times the floor: the floor.
-        CeilingCase{std::nullopt, 1024}, CeilingCase{0, 1024}, CeilingCase{512 * mib, 1024},
-        CeilingCase{2 * gib, 1024}, CeilingCase{4 * gib - mib, 1024},
-        CeilingCase{4 * gib, 1024},
-        // A quarter, rounded down to whole MiB.
-        CeilingCase{4 * gib + 4 * mib, 1025}, CeilingCase{6 * gib, 1536},
-        CeilingCase{8 * gib, 2048}, CeilingCase{8 * gib - 2 * mib, 2047},
-        CeilingCase{12 * gib, 3072}, CeilingCase{16 * gib, 4096},
-        // Larger machines: the ceiling.
-        CeilingCase{32 * gib, 4096}, CeilingCase{1024 * gib, 4096},
-        CeilingCase{UINT64_MAX, 4096}));
+INSTANTIATE_TEST_SUITE_P(Machines, Ceiling,
+                         ::testing::Values(
+                             // Unknown, or smaller than four times the floor: the floor.
+                             CeilingCase{std::nullopt, 1024}, CeilingCase{0, 1024},
+                             CeilingCase{512 * mib, 1024}, CeilingCase{2 * gib, 1024},
+                             CeilingCase{4 * gib - mib, 1024}, CeilingCase{4 * gib, 1024},
+                             // A quarter, rounded down to whole MiB.
+                             CeilingCase{4 * gib + 4 * mib, 1025}, CeilingCase{6 * gib, 1536},
+                             CeilingCase{8 * gib, 2048}, CeilingCase{8 * gib - 2 * mib, 2047},
+                             CeilingCase{12 * gib, 3072}, CeilingCase{16 * gib, 4096},
+                             // Larger machines: the ceiling.
+                             CeilingCase{32 * gib, 4096}, CeilingCase{1024 * gib, 4096},
+                             CeilingCase{UINT64_MAX, 4096}));
 
 TEST(Ceiling, TrimsFromHalfCollectsFromThreeQuartersAndStopsAtTheLimit) {
     const auto ceiling = memory_ceiling_at(256);
