@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def page_objects(env, pid, timeout=30):
     """The accessible objects of the web page in pid's window, in document
     order; [] while it has none."""
+    # Debian's GObject bindings are only the system interpreter's.
     result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "screen_reader.py"), str(pid)],
                             env=env, capture_output=True, text=True, timeout=timeout)
     if result.returncode != 0:
