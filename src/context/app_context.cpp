@@ -40,6 +40,7 @@ AppContext build_context_with(std::string_view dashboard_url, std::string_view v
         .pattern = Pattern::brownfield,
         .authority = std::move(authority),
         .plugin_scripts = std::nullopt,
+        .fixed_memory_limit_mib = std::nullopt,
     };
     return context;
 }

@@ -27,6 +27,9 @@ struct AppContext {
     Pattern pattern = Pattern::brownfield;
     std::unique_ptr<acl::SharedAuthority> authority;
     std::optional<std::vector<std::string>> plugin_scripts;
+    // A web-process memory limit fixed when the program was built, in place
+    // of the one chosen from the machine's memory. Only a test build sets it.
+    std::optional<std::uint32_t> fixed_memory_limit_mib;
 };
 
 // This program's context for the dashboard address it was built with (the

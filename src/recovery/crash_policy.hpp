@@ -11,8 +11,9 @@ enum class Termination { crashed, exceeded_memory_limit, by_api };
 enum class CrashResponse { none, reload, show_crash_page };
 
 // A crashed web process is reloaded once; a second crash within a minute, or
-// running out of memory, shows the crash page, so a page that keeps crashing
-// is never reloaded in a loop.
+// a web process stopped for using too much memory, shows Morvik's page, so a
+// page that keeps crashing is never reloaded in a loop. Being stopped counts
+// as a crash: a crash soon after it shows the page at once.
 class CrashPolicy {
   public:
     using Clock = std::chrono::steady_clock;

@@ -18,13 +18,15 @@ std::string_view kind_name(PageKind kind) {
             return "not-secure";
         case PageKind::crashed:
             return "crashed";
+        case PageKind::used_too_much_memory:
+            return "too-much-memory";
     }
     return "unreachable";
 }
 
 // Writes `page` with each {{NAME}} replaced by the escaped value of that name.
 std::string fill(std::string_view page,
-                 const std::array<std::pair<std::string_view, std::string>, 5>& values) {
+                 const std::array<std::pair<std::string_view, std::string>, 6>& values) {
     std::string out;
     out.reserve(page.size() + 512);
     while (true) {
@@ -52,25 +54,37 @@ std::string fill(std::string_view page,
 
 PageText page_text(PageKind kind, std::string_view host) {
     const std::string name(host);
+    const std::string try_again = "Try again";
     switch (kind) {
         case PageKind::offline:
             return {"You are offline",
                     "Morvik cannot reach " + name +
                         " without a network connection. It loads the dashboard as soon as the "
-                        "network is back."};
+                        "network is back.",
+                    try_again};
         case PageKind::unreachable:
             return {"Morvik cannot reach " + name,
                     "The dashboard's server does not answer. Morvik keeps trying and loads the "
-                    "dashboard as soon as it answers."};
+                    "dashboard as soon as it answers.",
+                    try_again};
         case PageKind::not_secure:
             return {"The connection to " + name + " is not secure",
                     "Its certificate cannot be trusted, so Morvik will not load the dashboard "
                     "from it. A network that asks you to sign in first, or a wrong clock on "
-                    "this computer, can cause this."};
+                    "this computer, can cause this.",
+                    try_again};
         case PageKind::crashed:
             return {"The dashboard stopped unexpectedly",
                     "The page from " + name +
-                        " stopped working, so Morvik did not reload it again by itself."};
+                        " stopped working, so Morvik did not reload it again by itself.",
+                    try_again};
+        case PageKind::used_too_much_memory:
+            return {"The dashboard used too much memory and was stopped",
+                    "The page from " + name +
+                        " kept taking memory until it reached the limit Morvik sets, so Morvik "
+                        "stopped it before the rest of this computer slowed down. Reload loads "
+                        "the dashboard again.",
+                    "Reload"};
     }
     return {};
 }
@@ -90,6 +104,7 @@ std::string error_page_html(PageKind kind, std::string_view host,
                     {"DETAIL", std::move(text.detail)},
                     {"RETRY_SECONDS", retry_in ? std::to_string(retry_in->count()) : ""},
                     {"STATUS", retry_status(retry_in)},
+                    {"BUTTON", std::move(text.button)},
                 }});
 }
 

@@ -9,10 +9,12 @@
 
 namespace morvik::recovery {
 
-// The words of one page: a heading and a sentence on what Morvik does.
+// The words of one page: a heading, a sentence on what Morvik does, and its
+// button's label.
 struct PageText {
     std::string heading;
     std::string detail;
+    std::string button;
 };
 
 // `host` is the dashboard's host, written into the words as it is.

@@ -26,4 +26,17 @@ PageKind page_for(FailureClass failure, bool network_available) noexcept {
     return network_available ? PageKind::unreachable : PageKind::offline;
 }
 
+bool retries_by_itself(PageKind page) noexcept {
+    switch (page) {
+        case PageKind::offline:
+        case PageKind::unreachable:
+        case PageKind::not_secure:
+            return true;
+        case PageKind::crashed:
+        case PageKind::used_too_much_memory:
+            return false;
+    }
+    return false;
+}
+
 }  // namespace morvik::recovery

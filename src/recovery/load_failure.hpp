@@ -35,7 +35,12 @@ enum class FailureClass { cancelled, lost, transport, tls, other };
 FailureClass classify(LoadError error) noexcept;
 
 // The pages Morvik shows in place of the dashboard.
-enum class PageKind { offline, unreachable, not_secure, crashed };
+enum class PageKind { offline, unreachable, not_secure, crashed, used_too_much_memory };
+
+// Whether Morvik tries the dashboard again by itself from that page. A page
+// whose web process was stopped waits for the user, so that a page that
+// keeps failing is never reloaded in a loop.
+bool retries_by_itself(PageKind page) noexcept;
 
 // The page for a transport, TLS or lost load; `network_available` is the
 // system's network monitor's view at the moment of the failure.

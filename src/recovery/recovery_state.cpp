@@ -12,7 +12,7 @@ Steps RecoveryState::stop_timer() {
 Steps RecoveryState::failed(PageKind page) {
     Steps steps = stop_timer();
     steps.show_page = page;
-    if (page != PageKind::crashed) {
+    if (retries_by_itself(page)) {
         steps.retry_in = schedule_.next();
         timer_armed_ = true;
     }
@@ -30,7 +30,9 @@ Steps RecoveryState::terminated(Termination reason, CrashPolicy::Clock::time_poi
         case CrashResponse::none:
             return {};
         case CrashResponse::show_crash_page:
-            return failed(PageKind::crashed);
+            return failed(reason == Termination::exceeded_memory_limit
+                              ? PageKind::used_too_much_memory
+                              : PageKind::crashed);
         case CrashResponse::reload:
             break;
     }

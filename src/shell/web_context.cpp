@@ -15,6 +15,7 @@
 #include "shell/c_callback.hpp"
 #include "shell/compat.hpp"
 #include "shell/uri_schemes.hpp"
+#include "shell/web_context_memory.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -84,17 +85,18 @@ GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
                                              const std::optional<std::filesystem::path>& folder,
                                              bool first) {
     GObjectPtr<WebKitWebContext> context;
+    const auto ceiling = web_process_memory_ceiling(runtime.app);
     if (folder) {
         const std::string dir = folder->string();
         GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
             "base-data-directory", dir.c_str(), "base-cache-directory", dir.c_str(), nullptr));
-        context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+        context = new_web_context_under(ceiling, data.get());
         const std::string cookies = (*folder / "cookies").string();
         webkit_cookie_manager_set_persistent_storage(
             webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
             WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
     } else {
-        context.reset(webkit_web_context_new());
+        context = new_web_context_under(ceiling, nullptr);
     }
     use_webkit_scrollbars(context.get());
     enable_sandbox(runtime, context.get(), first);

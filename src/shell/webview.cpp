@@ -13,6 +13,7 @@
 #include "shell/script_messages.hpp"
 #include "shell/uri_schemes.hpp"
 #include "shell/web_context.hpp"
+#include "shell/web_context_memory.hpp"
 #include "shell/webview_ref.hpp"
 
 namespace morvik::shell {
@@ -117,7 +118,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     WebKitWebContext* context = nullptr;
     GObjectPtr<WebKitWebContext> ephemeral;
     if (entry.incognito) {
-        ephemeral.reset(webkit_web_context_new_ephemeral());
+        ephemeral = new_ephemeral_web_context_under(web_process_memory_ceiling(runtime.app));
         context = ephemeral.get();
         for (const char* scheme : page_names::bridge_schemes)
             register_bridge_scheme(runtime, context, scheme, origin);

@@ -56,6 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{{ErrorDomain::webkit_plugin, 204}, FailureClass::other},
         ClassifyCase{{ErrorDomain::other, 39}, FailureClass::other}));
 
+TEST(RetriesByItself, OnlyFromPagesAboutReachingTheServer) {
+    EXPECT_TRUE(retries_by_itself(PageKind::offline));
+    EXPECT_TRUE(retries_by_itself(PageKind::unreachable));
+    EXPECT_TRUE(retries_by_itself(PageKind::not_secure));
+    EXPECT_FALSE(retries_by_itself(PageKind::crashed));
+    EXPECT_FALSE(retries_by_itself(PageKind::used_too_much_memory));
+}
+
 TEST(PageFor, SaysOfflineOnlyWhenTheMonitorSeesNoNetwork) {
     EXPECT_EQ(page_for(FailureClass::transport, true), PageKind::unreachable);
     EXPECT_EQ(page_for(FailureClass::transport, false), PageKind::offline);
@@ -260,6 +268,33 @@ TEST(RecoveryState, ACrashReloadsOnceThenShowsTheCrashPageWhichWaitsForTheUser) 
     EXPECT_EQ(state.phase(), RecoveryState::Phase::normal);
 }
 
+TEST(RecoveryState, AProcessStoppedForMemorySaysSoWaitsForTheUserAndCountsAsACrash) {
+    RecoveryState state;
+    const auto t0 = CrashPolicy::Clock::time_point{} + std::chrono::hours{1};
+    // Never reloaded by itself: the page that ran away would run away again.
+    EXPECT_EQ(state.terminated(Termination::exceeded_memory_limit, t0),
+              show(PageKind::used_too_much_memory, std::nullopt));
+    state.load_started();
+    state.load_committed();
+    EXPECT_FALSE(state.timer_armed());
+    EXPECT_EQ(state.network_changed(true), Steps{});
+    EXPECT_EQ(state.timer_fired(), Steps{});
+    // Reload from the page: the dashboard commits.
+    EXPECT_EQ(state.load_started(), Steps{});
+    state.load_committed();
+    EXPECT_EQ(state.phase(), RecoveryState::Phase::normal);
+    // A crash soon after is the second within the minute: the crash page, no reload.
+    EXPECT_EQ(state.terminated(Termination::crashed, t0 + seconds{20}),
+              show(PageKind::crashed, std::nullopt));
+    state.load_started();
+    state.load_committed();
+    state.load_started();
+    state.load_committed();
+    // Stopped again, after the user's reload: the memory page again, still no loop.
+    EXPECT_EQ(state.terminated(Termination::exceeded_memory_limit, t0 + seconds{40}),
+              show(PageKind::used_too_much_memory, std::nullopt));
+}
+
 TEST(RecoveryState, ACrashWhileMorviksPageWaitsStopsItsTimer) {
     RecoveryState state;
     fail_and_show(state, PageKind::unreachable);
@@ -317,6 +352,7 @@ struct PageCase {
     std::optional<long> retry;
     std::string heading;
     std::string status;
+    std::string button;
 };
 
 class ErrorPage : public ::testing::TestWithParam<PageCase> {};
@@ -331,7 +367,7 @@ TEST_P(ErrorPage, SaysWhatHappenedNamesTheHostAndCarriesTheWaitAsData) {
                         "\">" + c.status + "</p>"),
               std::string::npos);
     EXPECT_NE(html.find("dashboard.morvik.app"), std::string::npos);
-    EXPECT_NE(html.find(">Try again</button>"), std::string::npos);
+    EXPECT_NE(html.find("autofocus>" + c.button + "</button>"), std::string::npos);
     EXPECT_NE(html.find("autofocus"), std::string::npos);
     EXPECT_NE(html.find("prefers-color-scheme: dark"), std::string::npos);
     EXPECT_EQ(html.find("{{"), std::string::npos);
@@ -343,12 +379,15 @@ TEST_P(ErrorPage, SaysWhatHappenedNamesTheHostAndCarriesTheWaitAsData) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ErrorPage,
     ::testing::Values(
-        PageCase{PageKind::offline, 1, "You are offline", "Trying again in 1 s"},
+        PageCase{PageKind::offline, 1, "You are offline", "Trying again in 1 s", "Try again"},
         PageCase{PageKind::unreachable, 30, "Morvik cannot reach dashboard.morvik.app",
-                 "Trying again in 30 s"},
+                 "Trying again in 30 s", "Try again"},
         PageCase{PageKind::not_secure, 5, "The connection to dashboard.morvik.app is not secure",
-                 "Trying again in 5 s"},
-        PageCase{PageKind::crashed, std::nullopt, "The dashboard stopped unexpectedly", ""}));
+                 "Trying again in 5 s", "Try again"},
+        PageCase{PageKind::crashed, std::nullopt, "The dashboard stopped unexpectedly", "",
+                 "Try again"},
+        PageCase{PageKind::used_too_much_memory, std::nullopt,
+                 "The dashboard used too much memory and was stopped", "", "Reload"}));
 
 TEST(ErrorPage, AHostWithMarkupStaysText) {
     const auto html =

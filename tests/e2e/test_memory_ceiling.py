@@ -1,0 +1,104 @@
+"""A dashboard that takes memory without end, in the test build whose web
+process may use only a small amount of it: WebKit stops the web process at the
+limit, Morvik's own page says why in words, Reload brings the dashboard back
+with everything it had stored, and the window keeps repainting and closes with
+status 0. Morvik's page is read as a screen reader reads it: WebDriver's
+session ends with the stopped web process."""
+
+import os
+import shutil
+import tempfile
+import time
+
+from harness import E2ETest, pss_kib, wait_for, web_processes
+from screen_reader import find, page_objects
+
+MEMORY_MORVIK = os.environ.get("MORVIK_E2E_MEMORY_BINARY", "")
+LIMIT_MIB = int(os.environ.get("MORVIK_E2E_MEMORY_LIMIT_MIB", "0"))
+# The page takes 64 MiB a second. WebKit measures the web process every 5 s
+# and goes by a measurement up to a second old, so the page is stopped within
+# about 7 s of crossing the limit: 448 MiB further.
+OVERSHOOT_MIB = 512
+HEADING = "The dashboard used too much memory and was stopped"
+
+
+class MemoryCeiling(E2ETest):
+    scenario = "memory_hog"
+
+    def setUp(self):
+        super().setUp()
+        if not MEMORY_MORVIK or not os.path.exists(MEMORY_MORVIK) or not LIMIT_MIB:
+            self.skipTest("the build with a small memory limit is not given")
+
+    def morviks_page(self, pid):
+        """Morvik's page as a screen reader finds it, once it is shown."""
+        objects = page_objects(self.display.env, pid)
+        headings = find(objects, "heading")
+        return objects if headings and headings[0]["name"] == HEADING else None
+
+    def window_frames(self, window, count=2, gap=0.6):
+        """`count` captures of the window's content, `gap` seconds apart."""
+        frames = []
+        for i in range(count):
+            if i:
+                time.sleep(gap)
+            frames.append(self.display.pixels(window)[2])
+        return frames
+
+    def page_requests(self):
+        return len([p for p, _ in self.dashboard.requests if p == "/"])
+
+    def test_a_page_that_takes_memory_without_end_is_stopped_at_the_limit(self):
+        data_home = tempfile.mkdtemp(prefix="morvik-memory-")
+        self.addCleanup(shutil.rmtree, data_home, True)
+        app = self.launch(binary=MEMORY_MORVIK, data_home=data_home)
+        window = self.display.window_of(app.pid)
+        self.assertEqual(self.dashboard.report("loaded")["found"],
+                         {"cookie": "", "local": None, "record": None})
+        self.dashboard.report("stored")
+        hog = web_processes(app.pid)
+        ui_before = pss_kib([app.pid])
+
+        # While the page grows, the window keeps showing its count go up:
+        # the window process composites every new frame.
+        first, second = self.window_frames(window)
+        self.assertNotEqual(first, second, "the window did not repaint while the page grew")
+
+        taken = []
+
+        def stopped():
+            while not self.dashboard.reports.empty():
+                report = self.dashboard.reports.get_nowait()
+                if report.get("kind") == "taken":
+                    taken.append(report["mib"])
+            return self.morviks_page(app.pid)
+
+        objects = wait_for(stopped, timeout=40, step=0.3,
+                           what=f"Morvik's page saying {HEADING!r}")
+        self.assertTrue(taken, "the page reported nothing it took")
+        self.assertLess(max(taken), LIMIT_MIB + OVERSHOOT_MIB, taken)
+        self.assertFalse(set(hog) & set(web_processes(app.pid)), "the web process was not stopped")
+        # The words, and a way back that waits for the user.
+        paragraphs = [o["text"] for o in find(objects, "paragraph")]
+        self.assertIn("kept taking memory until it reached the limit Morvik sets", paragraphs[0])
+        buttons = find(objects, "push button")
+        self.assertEqual([b["name"] for b in buttons], ["Reload"])
+        self.assertEqual(self.page_requests(), 1, "the page was loaded again by itself")
+        self.display.screenshot(self.artifact("memory-ceiling-stopped.png"))
+        # The window process did not take the page's memory on.
+        self.assertLess(pss_kib([app.pid]) - ui_before, 64 * 1024)
+        self.assertEqual(self.display.title(window), "Morvik")
+
+        # Reload, clicked as a user clicks it: the dashboard is back, with
+        # everything it had stored before it was stopped.
+        button = buttons[0]
+        self.display.run("xdotool", "mousemove", "--sync", str(button["x"] + button["width"] // 2),
+                         str(button["y"] + button["height"] // 2), "click", "1")
+        back = self.dashboard.report("loaded")
+        self.assertEqual(back["title"], "Morvik test dashboard")
+        self.assertEqual(back["found"],
+                         {"cookie": "kept=cookie", "local": "local", "record": "record"})
+        self.assertEqual(self.page_requests(), 2)
+
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
