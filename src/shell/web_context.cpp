@@ -61,9 +61,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 // Everything a web process renders comes from the network: it runs under
 // bubblewrap, in namespaces of its own that show it the system folders and
-// only the few user folders WebKit picks. Where bubblewrap cannot start,
-// WebKit would abort on the first web process, so the check made at start-up
-// decides first, and web content runs unconfined after one warning line.
+// only the few user folders WebKit picks. Where bubblewrap, or the D-Bus
+// proxy WebKit starts under it for the session's buses, cannot start, WebKit
+// would abort on the first web process, so the check made at start-up decides
+// first, and web content runs unconfined after one warning line.
 // No path is added to the sandbox: cookies and storage are kept by the network
 // process, which runs outside it, WebKit mounts the media-keys folder itself,
 // the bridge schemes are answered in this process, and file drops never reach
