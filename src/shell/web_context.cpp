@@ -11,6 +11,7 @@
 
 #include "common/panic.hpp"
 #include "context/data_folder.hpp"
+#include "context/private_folder.hpp"
 #include "shell/c_callback.hpp"
 #include "shell/compat.hpp"
 #include "shell/uri_schemes.hpp"
@@ -113,9 +114,8 @@ Expected<std::optional<std::filesystem::path>> prepare_data_folder(
     auto folder = context::choose_data_folder(entry.data_directory, config.identity.identifier,
                                               std::getenv("XDG_DATA_HOME"), home_folder());
     if (folder) {
-        std::error_code error;
-        std::filesystem::create_directories(*folder, error);
-        if (error) return Unexpected{io_error_text(error.value())};
+        if (auto error = context::make_private_folder(*folder))
+            return Unexpected{io_error_text(error.value())};
     }
     return folder;
 }
