@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <system_error>
 
 #include "common/panic.hpp"
+#include "context/cookie_file.hpp"
 #include "context/data_folder.hpp"
 #include "context/private_folder.hpp"
 #include "shell/c_callback.hpp"
@@ -116,6 +118,9 @@ Expected<std::optional<std::filesystem::path>> prepare_data_folder(
     if (folder) {
         if (auto error = context::make_private_folder(*folder))
             return Unexpected{io_error_text(error.value())};
+        // Before the web context reads it: libsoup would lose every cookie
+        // behind damage in it.
+        context::mend_cookie_file(*folder / "cookies", std::time(nullptr));
     }
     return folder;
 }

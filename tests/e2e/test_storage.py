@@ -100,3 +100,56 @@ class PrivateData(StorageTest):
         self.assertIn("older=1", seen["cookie"])
         self.assert_private()
         self.assertEqual(stat.S_IMODE(os.stat(outside).st_mode), 0o644)
+
+
+class DamagedCookies(StorageTest):
+    def test_no_valid_cookie_is_lost_to_damage_in_the_cookie_file(self):
+        os.makedirs(self.folder, mode=0o700)
+        cookies = os.path.join(self.folder, "cookies")
+        # Valid cookies around each kind of damage.
+        damaged = b"".join([
+            b"# HTTP Cookie File\n\n",
+            cookie_line("v1", "before-garbage"),
+            b"\x89PNG\r\x1a\n\xff\xfe binary junk\n",
+            cookie_line("v2", "before-nuls"),
+            b"\0" * 4096,  # what a crash can leave where a write was due
+            cookie_line("v3", "after-nuls"),
+            b"127.0.0.1\tFALSE\t/\tFALSE\t17",  # a line cut short...
+            b"\n",
+            cookie_line("v4", "after-a-cut-line"),
+            b"\xc3\x28\tFALSE\t/\tFALSE\t1\t\xa0\xa1\t\xf0\x28\x8c\tLax\n",  # junk with tabs
+            cookie_line("v5", "after-junk").replace(b"\n", b"\r\n"),
+            b"127.0.0.1\tFALSE\t/\tFALSE\t1893456000\tv6\tab\0cd\tLax\n",  # a NUL inside
+            cookie_line("v7", "last"),
+            b"127.0.0.1\tFALSE\t/\tFALSE\t1893456000\tcut\tva",  # and cut at the end
+        ])
+        with open(cookies, "wb") as f:
+            f.write(damaged)
+
+        seen = self.run_once()
+        found = dict(pair.split("=", 1) for pair in seen["cookie"].split("; "))
+        self.assertEqual({name: found.get(name) for name in
+                          ("v1", "v2", "v3", "v4", "v5", "v7")},
+                         {"v1": "before-garbage", "v2": "before-nuls", "v3": "after-nuls",
+                          "v4": "after-a-cut-line", "v5": "after-junk", "v7": "last"})
+        self.assertNotIn("v6", found)
+        self.assertNotIn("cut", found)
+
+        # The original is kept next to it, as it was, for the user alone.
+        copies = [name for name in os.listdir(self.folder) if name.startswith("cookies.damaged-")]
+        self.assertEqual(len(copies), 1, os.listdir(self.folder))
+        copy = os.path.join(self.folder, copies[0])
+        with open(copy, "rb") as f:
+            self.assertEqual(f.read(), damaged)
+        self.assertEqual(stat.S_IMODE(os.stat(copy).st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(os.stat(cookies).st_mode), 0o600)
+        with open(cookies, "rb") as f:
+            mended = f.read()
+        self.assertNotIn(b"\0", mended)
+        self.assertIn(b"\tkept\t1\t", mended)  # the page's own cookie went on after them
+
+        # A second start finds nothing to mend.
+        seen = self.run_once()
+        self.assertIn("v7=last", seen["cookie"])
+        self.assertEqual(len([name for name in os.listdir(self.folder)
+                              if name.startswith("cookies.damaged-")]), 1)
