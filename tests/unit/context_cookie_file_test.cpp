@@ -106,14 +106,15 @@ TEST_F(CookieFile, IntactMissingAndLinkedFilesAreLeftAlone) {
     EXPECT_TRUE(fs::is_symlink(file_));
 }
 
-TEST_F(CookieFile, NothingIsReplacedWhenTheCopyCannotBeWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+TEST_F(CookieFile, NothingIsReplacedWhenTheOriginalCannotBeKept) {
     put(file_, a + "junk\n");
-    chmod(folder_.c_str(), 0500);
+    // Every name the copy could take is taken.
+    const auto base = folder_ / "cookies.damaged-20260107T101530Z";
+    put(base, "older copy");
+    for (int n = 2; n < 100; ++n) put(fs::path(base) += "-" + std::to_string(n), "older copy");
     EXPECT_FALSE(mend_cookie_file(file_, now).has_value());
-    chmod(folder_.c_str(), 0700);
     EXPECT_EQ(read(file_), a + "junk\n");
-    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(entries(), 100u);
 }
 
 }  // namespace
