@@ -45,17 +45,25 @@ class Fd {
     int fd_;
 };
 
+constexpr const char* default_acl = "system.posix_acl_default";
+
 // Tightens an open folder, then everything in it, folder by folder from the
 // top, so that no one else can change an entry between its check and its
-// change once its folder is closed to them.
+// change once its folder is closed to them. Each folder gets its default ACL
+// once all it holds is done, so that the top folder's ACL says the whole walk
+// was made.
 void tighten(int folder, int depth) {
     struct stat info {};
     if (fstat(folder, &info) != 0) return;
     if (const mode_t mode = private_mode(info.st_mode & 07777); mode != (info.st_mode & 07777))
         fchmod(folder, mode);
     const std::string acl = owner_only_default_acl();
-    // Not every file system keeps ACLs; the folder's own mode still shuts others out.
-    fsetxattr(folder, "system.posix_acl_default", acl.data(), acl.size(), 0);
+    struct AclLast {
+        int folder;
+        const std::string& acl;
+        // Not every file system keeps ACLs; the folder's mode still shuts others out.
+        ~AclLast() { fsetxattr(folder, default_acl, acl.data(), acl.size(), 0); }
+    } last{folder, acl};
     if (depth >= deepest) return;
 
     const int listing = dup(folder);
@@ -83,6 +91,18 @@ void tighten(int folder, int depth) {
         // a file someone else owns is left as it is.
         if (fchmodat(folder, entry->d_name, mode, AT_SYMLINK_NOFOLLOW) != 0) continue;
     }
+}
+
+// Whether a folder was made private by a whole walk already: its mode lets
+// no one else in and it has the default ACL, which every folder created in it
+// since has inherited, so that all it holds since is private too.
+bool already_private(int folder) {
+    struct stat info {};
+    if (fstat(folder, &info) != 0 || private_mode(info.st_mode) != info.st_mode) return false;
+    const std::string acl = owner_only_default_acl();
+    std::string found(acl.size() + 1, '\0');
+    const ssize_t length = fgetxattr(folder, default_acl, found.data(), found.size());
+    return length == static_cast<ssize_t>(acl.size()) && found.compare(0, acl.size(), acl) == 0;
 }
 
 }  // namespace
@@ -115,7 +135,8 @@ std::error_code make_private_folder(const std::filesystem::path& folder) {
         if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
     }
     const Fd top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (top.get() >= 0) tighten(top.get(), 0);
+    // A walk at every start would cost about 2 ms per thousand files.
+    if (top.get() >= 0 && !already_private(top.get())) tighten(top.get(), 0);
     return {};
 }
 

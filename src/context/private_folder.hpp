@@ -26,7 +26,9 @@ std::string owner_only_default_acl();
 // every entry loses its group and other bits, and symbolic links inside it are
 // neither changed nor followed (one that names the folder itself is the user's
 // choice and is followed). Every folder in it gets the default ACL above, so
-// that the files WebKit's processes add later are the user's alone too.
+// that the files WebKit's processes add later are the user's alone too; a
+// folder that already has it, with a private mode, was walked whole before
+// and is not walked again.
 // Only failing to create the folder is an error; tightening is done as far as
 // the file system allows (a file owned by someone else stays as it is, and a
 // file system without ACLs keeps the umask's modes for new files, inside a

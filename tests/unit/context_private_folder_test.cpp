@@ -119,6 +119,25 @@ TEST_F(Scratch, WhatIsCreatedInItLaterIsTheUsersAloneWhateverTheUmask) {
     EXPECT_EQ(mode_of(data / "storage" / "origin" / "LocalStorage.sqlite3"), 0600u);
 }
 
+TEST_F(Scratch, TheWalkIsMadeOnceNotAtEveryStart) {
+    if (!keeps_acls()) GTEST_SKIP() << "this file system keeps no ACLs";
+    const auto data = root_ / "com.morvik.app";
+    folder(data / "storage", 0755);
+    write(data / "storage" / "old", 0644);
+    ASSERT_FALSE(make_private_folder(data));
+    EXPECT_EQ(mode_of(data / "storage" / "old"), 0600u);
+    // Whatever is created in it now is private by its ACL, so a later start
+    // does not go through it again: a mode set by hand afterwards stays.
+    chmod((data / "storage" / "old").c_str(), 0640);
+    ASSERT_FALSE(make_private_folder(data));
+    EXPECT_EQ(mode_of(data / "storage" / "old"), 0640u);
+    // A folder without its ACL (a walk cut short, or another program's
+    // doing) is walked again.
+    ASSERT_EQ(removexattr(data.c_str(), "system.posix_acl_default"), 0);
+    ASSERT_FALSE(make_private_folder(data));
+    EXPECT_EQ(mode_of(data / "storage" / "old"), 0600u);
+}
+
 TEST_F(Scratch, AnOlderFolderIsTightenedWithoutFollowingLinksOutOfIt) {
     const auto data = root_ / "com.morvik.app";
     folder(data / "localstorage", 0755);
