@@ -69,8 +69,8 @@ void append_utf8(std::string& out, std::uint32_t code) {
 std::string utf16_as_utf8(std::string_view bytes, bool big_endian) {
     std::string out;
     auto unit = [&](std::size_t i) -> std::uint32_t {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        const std::uint32_t first = static_cast<unsigned char>(bytes[i]);
+        const std::uint32_t second = static_cast<unsigned char>(bytes[i + 1]);
         return big_endian ? (first << 8u) | second : (second << 8u) | first;
     };
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
