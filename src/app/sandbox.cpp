@@ -4,13 +4,20 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <vector>
+
+#include "app/bus_address.hpp"
 
 extern char** environ;
 
@@ -113,13 +120,48 @@ std::optional<std::string> run_bubblewrap(const std::string& path) {
     return path + " exited with status " + std::to_string(WEXITSTATUS(status));
 }
 
+// Why a bus socket's folder cannot be bound into the D-Bus proxy's sandbox.
+std::optional<std::string> unbindable_bus(const SandboxTools& tools) {
+    for (const auto& [variable, address] :
+         {std::pair{"DBUS_SESSION_BUS_ADDRESS", &tools.session_bus},
+          std::pair{"AT_SPI_BUS_ADDRESS", &tools.accessibility_bus}}) {
+        if (!*address) continue;
+        const auto folder = proxied_bus_folder(**address, tools.working_folder);
+        if (!folder) continue;
+        // bubblewrap follows symbolic links to the folder, as stat() does.
+        struct stat info {};
+        const int error = stat(folder->c_str(), &info) == 0 ? 0 : errno;
+        if (auto problem = bus_folder_problem(variable, *folder, error)) return problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
 }  // namespace
+
+SandboxTools SandboxTools::of_this_session() {
+    SandboxTools tools;
+    tools.session_bus = variable("DBUS_SESSION_BUS_ADDRESS");
+    // WebKit reads this one only when it is not empty.
+    if (auto value = variable("AT_SPI_BUS_ADDRESS"); value && !value->empty())
+        tools.accessibility_bus = std::move(value);
+    std::error_code ignored;
+    if (auto here = std::filesystem::current_path(ignored); !ignored)
+        tools.working_folder = here.string();
+    return tools;
+}
 
 std::optional<std::string> sandbox_unavailable(const SandboxTools& tools) {
     if (access(tools.bubblewrap.c_str(), X_OK) != 0) return cannot_run(tools.bubblewrap, errno);
     // WebKit starts the proxy under bubblewrap whenever a session or
     // accessibility bus is there, and aborts when it cannot.
     if (access(tools.dbus_proxy.c_str(), X_OK) != 0) return cannot_run(tools.dbus_proxy, errno);
+    if (auto problem = unbindable_bus(tools)) return problem;
     return run_bubblewrap(tools.bubblewrap);
 }
 

@@ -6,17 +6,25 @@
 
 namespace morvik::app {
 
-// The programs WebKit runs its web processes with when their sandbox is on.
-// WebKit uses these fixed paths, never PATH.
+// What WebKit's web-process sandbox depends on here: the programs it runs the
+// web processes with (fixed paths, never PATH) and the bus addresses it hands
+// to the D-Bus proxy it starts beside them.
 struct SandboxTools {
     std::string bubblewrap = "/usr/bin/bwrap";
     std::string dbus_proxy = "/usr/bin/xdg-dbus-proxy";
+    std::optional<std::string> session_bus = std::nullopt;        // $DBUS_SESSION_BUS_ADDRESS
+    std::optional<std::string> accessibility_bus = std::nullopt;  // $AT_SPI_BUS_ADDRESS if set
+    std::string working_folder = "/";  // where relative socket paths start
+
+    // The installed programs with this process's bus addresses and folder.
+    static SandboxTools of_this_session();
 };
 
 // Why web processes cannot run under bubblewrap here, or nullopt when they
 // can. Runs bubblewrap once with every namespace unshared, as a web process
-// launch does, and checks that the D-Bus proxy can be run: WebKit aborts the
-// whole program when either fails at a web process's launch. Blocks for the
+// launch does, checks that the D-Bus proxy can be run and that the folder of
+// each bus socket can be bound into its sandbox: WebKit aborts the whole
+// program when any of these fails at a web process's launch. Blocks for the
 // run (about 10 ms).
 std::optional<std::string> sandbox_unavailable(const SandboxTools& tools = {});
 
@@ -27,7 +35,7 @@ std::string sandbox_warning(const std::string& reason);
 // it overlaps the rest of start-up.
 class SandboxCheck {
   public:
-    explicit SandboxCheck(SandboxTools tools = {});
+    explicit SandboxCheck(SandboxTools tools = SandboxTools::of_this_session());
 
     // Waits for the check; every call gives the same answer. Any thread.
     const std::optional<std::string>& unavailable() const;

@@ -27,6 +27,7 @@ struct DragState {
     enum class Phase { left, entered, leaving } phase = Phase::left;
     std::vector<std::string> paths;
     int x = 0, y = 0;
+    bool asked_for_moz_url = false;  // Firefox's URI target, which WebKit leaves unread
 };
 
 struct WindowRecord {

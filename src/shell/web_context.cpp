@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <system_error>
 
 #include "common/page_names.hpp"
 #include "common/panic.hpp"
+#include "context/cookie_file.hpp"
 #include "context/data_folder.hpp"
+#include "context/private_folder.hpp"
 #include "shell/c_callback.hpp"
 #include "shell/compat.hpp"
 #include "shell/uri_schemes.hpp"
@@ -63,9 +66,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 // Everything a web process renders comes from the network: it runs under
 // bubblewrap, in namespaces of its own that show it the system folders and
-// only the few user folders WebKit picks. Where bubblewrap cannot start,
-// WebKit would abort on the first web process, so the check made at start-up
-// decides first, and web content runs unconfined after one warning line.
+// only the few user folders WebKit picks. Where bubblewrap, or the D-Bus
+// proxy WebKit starts under it for the session's buses, cannot start, WebKit
+// would abort on the first web process, so the check made at start-up decides
+// first, and web content runs unconfined after one warning line.
 // No path is added to the sandbox: cookies and storage are kept by the network
 // process, which runs outside it, WebKit mounts the media-keys folder itself,
 // the bridge schemes are answered in this process, and file drops never reach
@@ -115,9 +119,11 @@ Expected<std::optional<std::filesystem::path>> prepare_data_folder(
     auto folder = context::choose_data_folder(entry.data_directory, config.identity.identifier,
                                               std::getenv("XDG_DATA_HOME"), home_folder());
     if (folder) {
-        std::error_code error;
-        std::filesystem::create_directories(*folder, error);
-        if (error) return Unexpected{io_error_text(error.value())};
+        if (auto error = context::make_private_folder(*folder))
+            return Unexpected{io_error_text(error.value())};
+        // Before the web context reads it: libsoup would lose every cookie
+        // behind damage in it.
+        context::mend_cookie_file(*folder / "cookies", std::time(nullptr));
     }
     return folder;
 }

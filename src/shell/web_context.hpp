@@ -13,8 +13,9 @@
 namespace morvik::shell {
 
 // The data folder of a web view: the entry's own, or the identifier's folder
-// under the user's data folder, created with its parents. Unset when no home
-// folder can be worked out; the OS error text when it cannot be created.
+// under the user's data folder, created with its parents and kept the user's
+// alone. Unset when no home folder can be worked out; the OS error text when
+// it cannot be created.
 Expected<std::optional<std::filesystem::path>> prepare_data_folder(
     const context::WindowConfig& entry, const context::Config& config);
 

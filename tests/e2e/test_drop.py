@@ -39,6 +39,43 @@ class Drops(E2ETest):
         dragleave when the drop was kept from it."""
         return self.dashboard.report("ended", timeout=15)
 
+    def drop(self, kind, payload, target, entered, ended):
+        """Drags onto `target`, waits until the page has seen the drag
+        (`entered`), lets go, and returns how the page saw it end (`ended`);
+        the drag source is gone afterwards."""
+        release = self.drag(kind, payload, target)
+        try:
+            entered()
+            release()
+            return ended()
+        finally:
+            self.display.run("xdotool", "mouseup", "1")
+            self.drag_sources[-1].kill()
+            self.drag_sources[-1].wait()
+            wait_for(lambda: not self.display.run("xdotool", "search", "--onlyvisible",
+                                                  "--name", "^drag source$").strip(),
+                     what="the drag source to go")
+
+    def into_zone(self, kind, payload):
+        before = self.dashboard.report("drag")["dragenter"]
+        self.dashboard.drain()
+        return self.drop(kind, payload, (600, 200),
+                         lambda: self.latest(lambda s: s["dragenter"] > before and
+                                             s["dragover"] > 0),
+                         self.ended)
+
+    def onto_bare_area(self, kind, payload):
+        """Over the area where the page cancels nothing: WebKit's own handling."""
+        def ended():
+            while True:
+                report = self.dashboard.report("bare", timeout=15)
+                if report["how"] != "dragenter":
+                    return report
+
+        self.dashboard.drain()
+        return self.drop(kind, payload, (1000, 600),
+                         lambda: self.dashboard.report("bare", timeout=15), ended)
+
     def test_a_uri_list_with_any_file_never_reaches_the_page(self):
         folder = tempfile.mkdtemp(prefix="morvik-drop-")
         self.addCleanup(shutil.rmtree, folder, True)
@@ -65,26 +102,69 @@ class Drops(E2ETest):
         ]
         for name, uris, reaches in cases:
             with self.subTest(name):
-                before = self.dashboard.report("drag")["dragenter"]
-                self.dashboard.drain()
-                release = self.drag("uris", uris, (600, 200))
-                try:
-                    self.latest(lambda s: s["dragenter"] > before and s["dragover"] > 0)
-                    release()
-                    ended = self.ended()
-                finally:
-                    self.display.run("xdotool", "mouseup", "1")
-                    self.drag_sources[-1].kill()
-                    self.drag_sources[-1].wait()
-                    wait_for(lambda: not self.display.run("xdotool", "search", "--onlyvisible",
-                                                          "--name", "^drag source$").strip(),
-                             what="the drag source to go")
+                ended = self.into_zone("uris", uris)
                 if reaches:
                     self.assertEqual(ended["how"], "drop", ended)
                     self.assertEqual(ended["files"], [])
                     self.assertEqual(ended["uris"].split(), uris)
                 else:
                     self.assertEqual(ended["how"], "dragleave", ended)
+        self.assertTrue(self.app.running())
+
+    def test_every_target_that_can_carry_a_file_is_read_as_webkit_reads_it(self):
+        folder = tempfile.mkdtemp(prefix="morvik-drop-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "secret.txt")
+        with open(path, "w") as f:
+            f.write("not for the page\n")
+        file_uri = "file://" + urllib.parse.quote(path)
+        link = f"http://127.0.0.1:{PORT}/plain"
+
+        def moz(text):  # Firefox's own target: UTF-16 with a byte-order mark
+            return b"\xff\xfe" + text.encode("utf-16-le")
+
+        def offer(*targets):  # (target, type, bytes) each, as the drag source takes them
+            return [word for target, kind, data in targets for word in (target, kind, data.hex())]
+
+        links = ("text/uri-list", "text/uri-list", f"{link}\r\n".encode())
+        # (name, the targets offered, whether the page may get the drop)
+        cases = [
+            ("a URI list typed text/plain",
+             offer(("text/uri-list", "text/plain", f"{file_uri}\r\n".encode())), False),
+            ("links, and _NETSCAPE_URL naming a file",
+             offer(links, ("_NETSCAPE_URL", "_NETSCAPE_URL", f"{file_uri}\nsecret.txt".encode())),
+             False),
+            ("a NUL before the file's line",
+             offer(("text/uri-list", "text/uri-list", f"{link}\r\n\0{file_uri}\r\n".encode())),
+             False),
+            ("a NUL inside a line",
+             offer(("text/uri-list", "text/uri-list", f"{link}\0{file_uri}\r\n".encode())), False),
+            ("a CR inside a line",
+             offer(("text/uri-list", "text/uri-list", f"{link}\r{file_uri}\r\n".encode())), False),
+            ("links, and text/x-moz-url naming a file",
+             offer(links, ("text/x-moz-url", "text/x-moz-url", moz(f"{file_uri}\nsecret.txt"))),
+             False),
+            ("links in every target",
+             offer(links, ("_NETSCAPE_URL", "_NETSCAPE_URL", f"{link}\nplain".encode()),
+                   ("text/x-moz-url", "text/x-moz-url", moz(f"{link}\nplain"))), True),
+        ]
+        page = self.dashboard.report("drag")["page"]
+        for name, targets, reaches in cases:
+            with self.subTest(name):
+                ended = self.into_zone("offer", targets)
+                if reaches:
+                    self.assertEqual(ended["how"], "drop", ended)
+                    self.assertEqual(ended["files"], [])
+                    self.assertEqual(ended["uris"].split(), [link])
+                else:
+                    self.assertEqual(ended["how"], "dragleave", ended)
+        # Where the page cancels nothing, WebKit would open a dropped address
+        # itself: the drop is taken there too, and the window stays on the page.
+        for name, targets, _ in cases[:2]:
+            with self.subTest(f"{name}, where the page cancels nothing"):
+                self.assertEqual(self.onto_bare_area("offer", targets)["how"], "dragleave")
+        self.dashboard.drain()
+        self.assertEqual(self.latest(lambda s: True)["page"], page)
         self.assertTrue(self.app.running())
 
     def test_a_dropped_file_is_seen_entering_but_never_dropped(self):

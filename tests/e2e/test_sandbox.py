@@ -77,3 +77,45 @@ class SandboxUnavailable(E2ETest):
                 lines = app.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
                 self.assertTrue(lines[0].startswith(WARNING + reason), lines[0])
+
+
+class UnreachableBus(E2ETest):
+    """A bus address naming a folder that is gone (a stale login's session,
+    say): WebKit could not start the D-Bus proxy of a sandboxed web process,
+    so the sandbox stays off, with one line, and the dashboard loads."""
+
+    # The variable, and what GTK and WebKit themselves say about such a bus
+    # besides Morvik's one line, if anything.
+    cases = [
+        ("DBUS_SESSION_BUS_ADDRESS", None),
+        ("AT_SPI_BUS_ADDRESS", "accessibility bus|a11y bus"),
+    ]
+
+    def test_the_dashboard_loads_unconfined_after_one_warning_line(self):
+        folder = tempfile.mkdtemp(prefix="morvik-bus-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        gone = os.path.join(folder, "gone")
+        for variable, toolkit_lines in self.cases:
+            with self.subTest(variable=variable):
+                self.dashboard.drain()
+                app = self.launch(extra_env={variable: f"unix:path={gone}/bus,guid=0123"})
+                loaded = self.dashboard.report("loaded")
+                self.assertEqual(loaded["title"], "Morvik test dashboard")
+                self.assertTrue(loaded["isCorva"])
+                web = wait_for(lambda: web_processes(app.pid), what="a web process")
+                for pid in web:
+                    self.assertEqual(mount_namespace(pid), mount_namespace(app.pid))
+                window = self.display.window_of(app.pid)
+                self.display.close_window(window)
+                self.assertEqual(app.wait(), 0)
+
+                lines = [line for line in app.stderr().splitlines() if line]
+                ours = [line for line in lines if line.startswith(WARNING)]
+                self.assertEqual(ours, [f"{WARNING}{variable} names a socket in {gone}, which "
+                                        "cannot be reached: No such file or directory"], lines)
+                others = [line for line in lines if line not in ours]
+                if toolkit_lines:
+                    for line in others:
+                        self.assertRegex(line, toolkit_lines)
+                else:
+                    self.assertEqual(others, [])

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -106,6 +107,74 @@ INSTANTIATE_TEST_SUITE_P(
                   true, "{bwrap} failed: bwrap: setting up uid map: Permission denied"},
         ProbeCase{"silent_failure", "exit 3", true, true, "{bwrap} exited with status 3"},
         ProbeCase{"killed", "kill -9 $$", true, true, "{bwrap} was ended by signal 9"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct BusCase {
+    const char* name;
+    // Under the tool folder, {tools} standing for it; null: no such bus.
+    const char* session_bus;
+    const char* accessibility_bus;
+    const char* reason;  // empty: the sandbox can start
+};
+
+void PrintTo(const BusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SandboxBuses : public testing::TestWithParam<BusCase> {};
+
+TEST_P(SandboxBuses, AFolderThatCannotBeBoundKeepsTheSandboxOff) {
+    const auto& c = GetParam();
+    ToolFolder tools;
+    const std::string bwrap = tools.script("bwrap", strict_bubblewrap);
+    const std::string folder = fs::path(bwrap).parent_path().string();
+    auto in_folder = [&](const char* text) -> std::optional<std::string> {
+        if (!text) return std::nullopt;
+        std::string value(text);
+        for (auto at = value.find("{tools}"); at != std::string::npos; at = value.find("{tools}"))
+            value.replace(at, 7, folder);
+        return value;
+    };
+    const SandboxTools host{.bubblewrap = bwrap,
+                            .dbus_proxy = tools.script("xdg-dbus-proxy", "exit 0"),
+                            .session_bus = in_folder(c.session_bus),
+                            .accessibility_bus = in_folder(c.accessibility_bus),
+                            .working_folder = folder};
+    const auto reason = sandbox_unavailable(host);
+    if (std::string(c.reason).empty()) {
+        EXPECT_EQ(reason, std::nullopt);
+    } else {
+        ASSERT_TRUE(reason.has_value());
+        EXPECT_EQ(*reason, *in_folder(c.reason));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SandboxBuses,
+    testing::Values(
+        BusCase{"no_buses", nullptr, nullptr, ""},
+        // No socket needs to be there: the proxy starts all the same, and
+        // only the web process finds no bus behind it.
+        BusCase{"socket_missing_in_a_folder_that_is_there", "unix:path={tools}/bus", nullptr, ""},
+        BusCase{"abstract_socket", "unix:abstract=/gone/bus", nullptr, ""},
+        BusCase{"relative_path_in_the_working_folder", "unix:path=bus", nullptr, ""},
+        BusCase{"stale_session_bus", "unix:path={tools}/gone/bus,guid=01", nullptr,
+                "DBUS_SESSION_BUS_ADDRESS names a socket in {tools}/gone, which cannot be "
+                "reached: No such file or directory"},
+        BusCase{"stale_relative_path", "unix:path=gone/bus", nullptr,
+                "DBUS_SESSION_BUS_ADDRESS names a socket in {tools}/gone, which cannot be "
+                "reached: No such file or directory"},
+        // bubblewrap binds a file as well as a folder.
+        BusCase{"next_to_a_file", "unix:path={tools}/bwrap/bus", nullptr, ""},
+        BusCase{"under_a_file", "unix:path={tools}/bwrap/x/bus", nullptr,
+                "DBUS_SESSION_BUS_ADDRESS names a socket in {tools}/bwrap/x, which cannot be "
+                "reached: Not a directory"},
+        BusCase{"stale_accessibility_bus", "unix:path={tools}/bus", "unix:path={tools}/at/bus",
+                "AT_SPI_BUS_ADDRESS names a socket in {tools}/at, which cannot be reached: No "
+                "such file or directory"},
+        BusCase{"socket_in_the_root_folder", "unix:path=/bus", nullptr,
+                "DBUS_SESSION_BUS_ADDRESS names a socket in /, the root folder, which WebKit's "
+                "D-Bus proxy cannot be given"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(InstalledSandbox, BubblewrapWorksHere) {

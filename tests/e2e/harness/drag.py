@@ -22,8 +22,9 @@ def start_drag(test, kind, payload, point):
     screen with the pointer, as a user would, and holds it there. Returns the
     function that lets go."""
     display = test.display
-    # "uris" offers a URI list exactly as given: a list, possibly empty.
-    args = [kind, *payload] if kind == "uris" else [kind, payload]
+    # "uris" offers a URI list exactly as given: a list, possibly empty;
+    # "offer" a list of target, type and hex bytes, three words each.
+    args = [kind, *payload] if kind in ("uris", "offer") else [kind, payload]
     source = subprocess.Popen([DRAG_SOURCE, *args], env=display.env)
     test.addCleanup(source.wait)
     test.addCleanup(source.kill)
