@@ -18,6 +18,8 @@ std::string_view kind_name(PageKind kind) {
             return "not-secure";
         case PageKind::crashed:
             return "crashed";
+        case PageKind::cannot_show:
+            return "cannot-show";
     }
     return "unreachable";
 }
@@ -51,7 +53,8 @@ std::string fill(std::string_view page,
 }  // namespace
 
 PageText page_text(PageKind kind, std::string_view host) {
-    const std::string name(host);
+    // An address without a host (file:, mailto:) is not named.
+    const std::string name = host.empty() ? std::string("this address") : std::string(host);
     switch (kind) {
         case PageKind::offline:
             return {"You are offline",
@@ -71,6 +74,9 @@ PageText page_text(PageKind kind, std::string_view host) {
             return {"The dashboard stopped unexpectedly",
                     "The page from " + name +
                         " stopped working, so Morvik did not reload it again by itself."};
+        case PageKind::cannot_show:
+            return {"Morvik cannot show this page",
+                    "What came from " + name + " is not a page that Morvik shows in its window."};
     }
     return {};
 }

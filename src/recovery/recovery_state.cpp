@@ -12,7 +12,9 @@ Steps RecoveryState::stop_timer() {
 Steps RecoveryState::failed(PageKind page) {
     Steps steps = stop_timer();
     steps.show_page = page;
-    if (page != PageKind::crashed) {
+    // Only a server that did not answer, or answered insecurely, may answer
+    // later; the other pages wait for the user.
+    if (page != PageKind::crashed && page != PageKind::cannot_show) {
         steps.retry_in = schedule_.next();
         timer_armed_ = true;
     }
