@@ -59,12 +59,12 @@ PageText page_text(PageKind kind, std::string_view host) {
         case PageKind::offline:
             return {"You are offline",
                     "Morvik cannot reach " + name +
-                        " without a network connection. It loads the dashboard as soon as the "
+                        " without a network connection. It loads the page as soon as the "
                         "network is back."};
         case PageKind::unreachable:
             return {"Morvik cannot reach " + name,
-                    "The dashboard's server does not answer. Morvik keeps trying and loads the "
-                    "dashboard as soon as it answers."};
+                    "Its server does not answer. Morvik keeps trying and loads the page as soon "
+                    "as it answers."};
         case PageKind::not_secure:
             return {"The connection to " + name + " is not secure",
                     "Its certificate cannot be trusted, so Morvik will not load the dashboard "
