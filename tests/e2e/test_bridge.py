@@ -102,9 +102,16 @@ class KeyThief(E2ETest):
         r = self.dashboard.report("thief", timeout=60)
         self.assertEqual(r["refused"], ACL.format("plugin:window|title"))
         self.assertFalse(r["gotKey"], r)
+        self.assertFalse(r["sawMessage"], r)
         self.assertTrue(app.running())
         self.display.close_window(self.display.window_of(app.pid))
         self.assertEqual(app.wait(), 0)
+
+
+class KeyThiefByMessage(KeyThief):
+    # Under a policy that keeps the page off the ipc scheme, the call goes by
+    # message, whose text carries the key: no hook of the page sees that text.
+    scenario = "key_thief_csp"
 
 
 class Flood(E2ETest):
