@@ -38,8 +38,7 @@ constexpr std::array rules{
 
 }  // namespace
 
-NavigationOutcome decide_navigation(const NavigationRequest& request,
-                                    const LocalAddresses& local) {
+NavigationOutcome decide_navigation(const NavigationRequest& request, const LocalAddresses& local) {
     const Facts facts{request, request.target && local.contains(*request.target)};
     for (const Rule& rule : rules) {
         if (rule.applies(facts)) return rule.outcome;

@@ -30,7 +30,6 @@ struct NavigationRequest {
 
 // The first rule of the table that applies decides; with none, the
 // navigation loads.
-NavigationOutcome decide_navigation(const NavigationRequest& request,
-                                    const LocalAddresses& local);
+NavigationOutcome decide_navigation(const NavigationRequest& request, const LocalAddresses& local);
 
 }  // namespace morvik::navigation

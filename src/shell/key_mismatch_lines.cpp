@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -45,18 +46,21 @@ gboolean on_count_due(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// GLib frees the timer's reference to the writer, whether it ran or not.
+void release_writer(gpointer data) noexcept {
+    std::unique_ptr<std::shared_ptr<Writer>> owned(static_cast<std::shared_ptr<Writer>*>(data));
+}
+
 // With the writer's lock held.
 void schedule_count(const std::shared_ptr<Writer>& writer) {
     const auto due = writer->limit.count_due_at();
     if (writer->timer || !due) return;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-        *due - LineRateLimit::Clock::now());
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - LineRateLimit::Clock::now());
+    const auto interval = static_cast<guint>(std::max<long>(wait.count(), 0) + 1);
     auto holder = std::make_unique<std::shared_ptr<Writer>>(writer);
-    writer->timer = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long>(wait.count(), 0) + 1),
-        guarded<on_count_due>, holder.release(), [](gpointer p) {
-            std::unique_ptr<std::shared_ptr<Writer>> owned(static_cast<std::shared_ptr<Writer>*>(p));
-        });
+    writer->timer = g_timeout_add_full(G_PRIORITY_DEFAULT, interval, guarded<on_count_due>,
+                                       holder.release(), release_writer);
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
     auto& r = *static_cast<Recovery*>(data);
     using recovery::FailureClass;
     const auto failure = recovery::classify({domain_of(error), error->code});
-    const bool network_matters = failure == FailureClass::lost || failure == FailureClass::transport;
+    const bool network_matters =
+        failure == FailureClass::lost || failure == FailureClass::transport;
     const auto* frame = main_frame_of(view);
     const bool page_shown = frame && frame->document() != navigation::MainFrame::Document::none;
     const auto page =

@@ -28,9 +28,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     auto& frame = *static_cast<navigation::MainFrame*>(data);
-    auto* action =
-        webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     auto target = parsed(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
     const auto outcome = navigation::decide_navigation(
         {
@@ -70,8 +69,8 @@ void connect_main_frame(WebKitWebView* view, navigation::LocalAddresses local) {
         attach_to(view, main_frame_key, std::make_unique<navigation::MainFrame>(std::move(local)));
     g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), frame);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), frame);
-    g_signal_connect(view, "web-process-terminated",
-                     G_CALLBACK(guarded<on_web_process_terminated>), frame);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
+                     frame);
 }
 
 navigation::MainFrame* main_frame_of(WebKitWebView* view) {

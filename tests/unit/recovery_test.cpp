@@ -82,19 +82,19 @@ TEST_P(FailurePage, EveryFailureGetsMorviksPageButOnesThatLeaveThePageAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailurePage,
-    ::testing::Values(
-        FailurePageCase{FailureClass::cancelled, true, true, std::nullopt},
-        FailurePageCase{FailureClass::cancelled, true, false, std::nullopt},
-        // A download or a refused navigation keeps the page; with no page
-        // yet, the window would stay empty.
-        FailurePageCase{FailureClass::interrupted, true, true, std::nullopt},
-        FailurePageCase{FailureClass::interrupted, true, false, PageKind::cannot_show},
-        FailurePageCase{FailureClass::other, true, true, PageKind::cannot_show},
-        FailurePageCase{FailureClass::other, false, false, PageKind::cannot_show},
-        FailurePageCase{FailureClass::transport, true, true, PageKind::unreachable},
-        FailurePageCase{FailureClass::transport, false, true, PageKind::offline},
-        FailurePageCase{FailureClass::lost, true, false, PageKind::unreachable},
-        FailurePageCase{FailureClass::tls, false, true, PageKind::not_secure}));
+    ::testing::Values(FailurePageCase{FailureClass::cancelled, true, true, std::nullopt},
+                      FailurePageCase{FailureClass::cancelled, true, false, std::nullopt},
+                      // A download or a refused navigation keeps the page; with no page
+                      // yet, the window would stay empty.
+                      FailurePageCase{FailureClass::interrupted, true, true, std::nullopt},
+                      FailurePageCase{FailureClass::interrupted, true, false,
+                                      PageKind::cannot_show},
+                      FailurePageCase{FailureClass::other, true, true, PageKind::cannot_show},
+                      FailurePageCase{FailureClass::other, false, false, PageKind::cannot_show},
+                      FailurePageCase{FailureClass::transport, true, true, PageKind::unreachable},
+                      FailurePageCase{FailureClass::transport, false, true, PageKind::offline},
+                      FailurePageCase{FailureClass::lost, true, false, PageKind::unreachable},
+                      FailurePageCase{FailureClass::tls, false, true, PageKind::not_secure}));
 
 TEST(PageFor, SaysOfflineOnlyWhenTheMonitorSeesNoNetwork) {
     EXPECT_EQ(page_for(FailureClass::transport, true), PageKind::unreachable);
@@ -441,8 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "dashboard.morvik.app"}},
         AddressCase{"http://other.example:8080/",
                     "https://dashboard.morvik.app/",
-                    {"http://other.example:8080/", "http://other.example:8080/",
-                     "other.example"}},
+                    {"http://other.example:8080/", "http://other.example:8080/", "other.example"}},
         // Morvik's own address: never the base.
         AddressCase{"corva://localhost/x",
                     "https://dashboard.morvik.app/",
