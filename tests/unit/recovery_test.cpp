@@ -442,10 +442,12 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"http://other.example:8080/",
                     "https://dashboard.morvik.app/",
                     {"http://other.example:8080/", "http://other.example:8080/", "other.example"}},
-        // Morvik's own address: never the base.
+        // Morvik's own address: neither the base nor reloaded from a page
+        // that is remote (which the navigation decision would refuse).
         AddressCase{"corva://localhost/x",
                     "https://dashboard.morvik.app/",
-                    {"corva://localhost/x", "about:blank", "localhost"}},
+                    {"https://dashboard.morvik.app/", "https://dashboard.morvik.app/", ""}},
+
         // Neither reloaded nor retried from the page: the dashboard instead.
         AddressCase{"file:///etc/passwd",
                     "https://dashboard.morvik.app/",
