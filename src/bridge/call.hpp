@@ -82,6 +82,10 @@ class ReplyHandle {
 struct Caller {
     std::string webview_label;
     std::function<std::string()> window_label;
+    // Whether the main frame's committed document, as the shell records it,
+    // is a local page. A call from any other document is remote, whatever
+    // the origin it carries.
+    bool in_local_document = true;
 };
 
 // The record both carriers produce for the call intake.

@@ -67,7 +67,9 @@ bool Intake::check_invoke_key(std::string_view presented, std::string_view comma
 
 void Intake::handle(CallRequest request, Caller caller, ReplyRoute route) {
     const acl::CallOrigin origin =
-        acl::classify_origin(request.origin, settings_.app_url, settings_.app_schemes);
+        caller.in_local_document
+            ? acl::classify_origin(request.origin, settings_.app_url, settings_.app_schemes)
+            : acl::CallOrigin(acl::RemoteOrigin{request.origin});
     if (!check_invoke_key(request.invoke_key, request.key)) return;
 
     const ReplyHandle reply(std::move(route));

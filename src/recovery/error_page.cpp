@@ -20,6 +20,8 @@ std::string_view kind_name(PageKind kind) {
             return "crashed";
         case PageKind::used_too_much_memory:
             return "too-much-memory";
+        case PageKind::cannot_show:
+            return "cannot-show";
     }
     return "unreachable";
 }
@@ -53,19 +55,20 @@ std::string fill(std::string_view page,
 }  // namespace
 
 PageText page_text(PageKind kind, std::string_view host) {
-    const std::string name(host);
+    // An address without a host (file:, mailto:) is not named.
+    const std::string name = host.empty() ? std::string("this address") : std::string(host);
     const std::string try_again = "Try again";
     switch (kind) {
         case PageKind::offline:
             return {"You are offline",
                     "Morvik cannot reach " + name +
-                        " without a network connection. It loads the dashboard as soon as the "
+                        " without a network connection. It loads the page as soon as the "
                         "network is back.",
                     try_again};
         case PageKind::unreachable:
             return {"Morvik cannot reach " + name,
-                    "The dashboard's server does not answer. Morvik keeps trying and loads the "
-                    "dashboard as soon as it answers.",
+                    "Its server does not answer. Morvik keeps trying and loads the page as soon "
+                    "as it answers.",
                     try_again};
         case PageKind::not_secure:
             return {"The connection to " + name + " is not secure",
@@ -85,6 +88,10 @@ PageText page_text(PageKind kind, std::string_view host) {
                         "stopped it before the rest of this computer slowed down. Reload loads "
                         "the dashboard again.",
                     "Reload"};
+        case PageKind::cannot_show:
+            return {"Morvik cannot show this page",
+                    "What came from " + name + " is not a page that Morvik shows in its window.",
+                    try_again};
     }
     return {};
 }

@@ -17,7 +17,8 @@ struct PageText {
     std::string button;
 };
 
-// `host` is the dashboard's host, written into the words as it is.
+// `host` is the host of the address that failed, written into the words as it
+// is; an empty one is named "this address".
 PageText page_text(PageKind kind, std::string_view host);
 
 // "Trying again in 5 s", or nothing when the page does not retry by itself.

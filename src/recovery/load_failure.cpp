@@ -14,7 +14,11 @@ FailureClass classify(LoadError error) noexcept {
         case ErrorDomain::tls:
             return FailureClass::tls;
         case ErrorDomain::webkit_policy:
+            return error.code == webkit_policy_frame_load_interrupted ? FailureClass::interrupted
+                                                                      : FailureClass::other;
         case ErrorDomain::webkit_plugin:
+            return error.code == webkit_plugin_will_handle_load ? FailureClass::interrupted
+                                                                : FailureClass::other;
         case ErrorDomain::other:
             return FailureClass::other;
     }
@@ -34,9 +38,28 @@ bool retries_by_itself(PageKind page) noexcept {
             return true;
         case PageKind::crashed:
         case PageKind::used_too_much_memory:
+        case PageKind::cannot_show:
             return false;
     }
     return false;
+}
+
+std::optional<PageKind> page_for_failure(FailureClass failure, bool network_available,
+                                         bool page_shown) noexcept {
+    switch (failure) {
+        case FailureClass::cancelled:
+            return std::nullopt;
+        case FailureClass::interrupted:
+            if (page_shown) return std::nullopt;
+            return PageKind::cannot_show;
+        case FailureClass::other:
+            return PageKind::cannot_show;
+        case FailureClass::lost:
+        case FailureClass::transport:
+        case FailureClass::tls:
+            return page_for(failure, network_available);
+    }
+    return PageKind::cannot_show;
 }
 
 }  // namespace morvik::recovery

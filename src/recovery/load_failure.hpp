@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace morvik::recovery {
 
 // Where a failed load's error comes from. The shell maps the error's GLib
@@ -13,37 +15,58 @@ struct LoadError {
 
 // Codes the classification tells apart, as WebKitGTK and GIO number them.
 inline constexpr int webkit_network_cancelled = 302;
+inline constexpr int webkit_policy_frame_load_interrupted = 102;
+inline constexpr int webkit_plugin_will_handle_load = 204;
 inline constexpr int gio_cancelled = 19;
 
 // What Morvik does about a failed main-frame load:
-//   cancelled: another load took its place (WebKit's own cancellation);
-//              nothing to do.
-//   lost:      the network stack dropped the load without a reason of its
-//              own (GIO's cancellation, which reaches the page when a
-//              connection the load was waiting on is closed under it, as
-//              WebKit does to a speculative connection whose certificate it
-//              rejects): a failed attempt, like the one before it.
-//   transport: the server could not be reached (no network, DNS, refused,
-//              reset, timeout, proxy): Morvik's own page, with retries.
-//   tls:       the connection is not secure: Morvik's own page, never an
-//              exception for the certificate.
-//   other:     not about reaching the server (a response WebKit cannot show,
-//              a plug-in, a restricted port): WebKit's own handling.
+//   cancelled:   another load took its place (WebKit's own cancellation);
+//                nothing to do.
+//   interrupted: the load was stopped by a decision: it turned into a
+//                download, or a navigation decision dropped it, or a plug-in
+//                took it over. The page stays as it is.
+//   lost:        the network stack dropped the load without a reason of its
+//                own (GIO's cancellation, which reaches the page when a
+//                connection the load was waiting on is closed under it, as
+//                WebKit does to a speculative connection whose certificate it
+//                rejects): a failed attempt, like the one before it.
+//   transport:   the server could not be reached (no network, DNS, refused,
+//                reset, timeout, proxy): Morvik's own page, with retries.
+//   tls:         the connection is not secure: Morvik's own page, never an
+//                exception for the certificate.
+//   other:       anything else (a response or an address WebKit cannot show,
+//                a redirect it will not follow, a restricted port): Morvik's
+//                own page, which waits for the user.
 // HTTP error statuses are not failed loads: the server's page is shown.
-enum class FailureClass { cancelled, lost, transport, tls, other };
+enum class FailureClass { cancelled, interrupted, lost, transport, tls, other };
 
 FailureClass classify(LoadError error) noexcept;
 
 // The pages Morvik shows in place of the dashboard.
-enum class PageKind { offline, unreachable, not_secure, crashed, used_too_much_memory };
+enum class PageKind {
+    offline,
+    unreachable,
+    not_secure,
+    crashed,
+    used_too_much_memory,
+    cannot_show
+};
 
-// Whether Morvik tries the dashboard again by itself from that page. A page
-// whose web process was stopped waits for the user, so that a page that
-// keeps failing is never reloaded in a loop.
+// Whether Morvik tries again by itself from that page. A server that did not
+// answer, or answered insecurely, may answer later; the other pages wait for
+// the user, so that a page that keeps failing is never reloaded in a loop.
 bool retries_by_itself(PageKind page) noexcept;
 
 // The page for a transport, TLS or lost load; `network_available` is the
 // system's network monitor's view at the moment of the failure.
 PageKind page_for(FailureClass failure, bool network_available) noexcept;
+
+// The page for any failed main-frame load, or nothing when the window stays
+// as it is. `page_shown`: a document has committed in the main frame, so a
+// load that was only interrupted leaves that page in place; with none, the
+// window would stay empty, and Morvik's page says the address cannot be
+// shown.
+std::optional<PageKind> page_for_failure(FailureClass failure, bool network_available,
+                                         bool page_shown) noexcept;
 
 }  // namespace morvik::recovery

@@ -9,9 +9,11 @@
 
 #include "common/url.hpp"
 #include "recovery/error_page.hpp"
+#include "recovery/page_address.hpp"
 #include "recovery/recovery_state.hpp"
 #include "shell/c_callback.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/main_frame.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -19,18 +21,22 @@ namespace {
 static_assert(recovery::webkit_network_cancelled == WEBKIT_NETWORK_ERROR_CANCELLED);
 static_assert(recovery::gio_cancelled == G_IO_ERROR_CANCELLED);
 
-// One web view's recovery: the pure state, the failing address, the one
+// One web view's recovery: the pure state, where Morvik's page stands, the one
 // retry timer and the network monitor's handler. GLib frees it with the view.
 struct Recovery {
     WebKitWebView* view = nullptr;
-    std::string host;
-    std::string failing_uri;
+    Url configured;
+    navigation::LocalAddresses local;
+    // The address of the last page that committed, for a crash.
+    std::optional<Url> last_page;
+    recovery::PageAddress page;
     recovery::RecoveryState state;
     guint timer = 0;
     GObjectPtr<GNetworkMonitor> monitor;
     gulong network_handler = 0;
 
-    Recovery() = default;
+    Recovery(WebKitWebView* v, Url address, navigation::LocalAddresses addresses)
+        : view(v), configured(std::move(address)), local(std::move(addresses)) {}
     Recovery(const Recovery&) = delete;
     Recovery& operator=(const Recovery&) = delete;
     ~Recovery() {
@@ -67,19 +73,19 @@ bool network_available(Recovery& r) {
 void apply(Recovery& r, const recovery::Steps& steps) {
     if (steps.cancel_timer && r.timer) g_source_remove(std::exchange(r.timer, 0));
     if (steps.show_page) {
-        // For the failing address, so that reloading the page loads it
-        // again, and with its origin, so that the page bridge treats it as it
-        // treats the dashboard: every call refused by the access policy.
-        const auto html = recovery::error_page_html(*steps.show_page, r.host, steps.retry_in);
-        webkit_web_view_load_alternate_html(r.view, html.c_str(), r.failing_uri.c_str(),
-                                            r.failing_uri.c_str());
+        // The page is remote for the page bridge whatever its base, and its
+        // base is never one of Morvik's own addresses.
+        if (auto* frame = main_frame_of(r.view)) frame->own_page_requested();
+        const auto html = recovery::error_page_html(*steps.show_page, r.page.host, steps.retry_in);
+        webkit_web_view_load_alternate_html(r.view, html.c_str(), r.page.content.c_str(),
+                                            r.page.base.c_str());
     }
     if (steps.retry_in) {
         if (r.timer) g_source_remove(r.timer);
         r.timer = g_timeout_add_seconds(static_cast<guint>(steps.retry_in->count()),
                                         guarded<on_retry_timer>, &r);
     }
-    if (steps.load_again) webkit_web_view_load_uri(r.view, r.failing_uri.c_str());
+    if (steps.load_again) webkit_web_view_load_uri(r.view, r.page.content.c_str());
     if (steps.reload) webkit_web_view_reload(r.view);
 }
 
@@ -94,17 +100,33 @@ recovery::ErrorDomain domain_of(const GError* error) {
     return ErrorDomain::other;
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+std::optional<Url> parsed(const char* address) {
+    if (!address) return std::nullopt;
+    auto url = Url::parse(address);
+    if (!url) return std::nullopt;
+    return std::move(*url);
+}
+
+void stand_in_for(Recovery& r, const std::optional<Url>& failing) {
+    r.page = recovery::page_address(failing, r.configured, r.local);
+}
+
+// Every failed main-frame load is answered here, never by WebKit's own page:
+// TRUE in every case.
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error,
                         gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
-    const auto failure = recovery::classify({domain_of(error), error->code});
     using recovery::FailureClass;
-    if (failure != FailureClass::transport && failure != FailureClass::tls &&
-        failure != FailureClass::lost)
-        return FALSE;
-    r.failing_uri = failing_uri;
-    const auto page = recovery::page_for(failure, network_available(r));
-    apply(r, failure == FailureClass::lost ? r.state.lost(page) : r.state.failed(page));
+    const auto failure = recovery::classify({domain_of(error), error->code});
+    const bool network_matters =
+        failure == FailureClass::lost || failure == FailureClass::transport;
+    const auto* frame = main_frame_of(view);
+    const bool page_shown = frame && frame->document() != navigation::MainFrame::Document::none;
+    const auto page =
+        recovery::page_for_failure(failure, network_matters && network_available(r), page_shown);
+    if (!page) return TRUE;
+    stand_in_for(r, parsed(failing_uri));
+    apply(r, failure == FailureClass::lost ? r.state.lost(*page) : r.state.failed(*page));
     return TRUE;
 }
 
@@ -113,36 +135,46 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
                                         GTlsCertificateFlags, gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
-    r.failing_uri = failing_uri;
+    stand_in_for(r, parsed(failing_uri));
     network_available(r);
     apply(r, r.state.failed(recovery::PageKind::not_secure));
     return TRUE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
     if (event == WEBKIT_LOAD_STARTED) apply(r, r.state.load_started());
-    if (event == WEBKIT_LOAD_COMMITTED) apply(r, r.state.load_committed());
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        // The record has taken the commit already.
+        if (const auto* frame = main_frame_of(view);
+            frame && frame->document() != navigation::MainFrame::Document::own_page)
+            r.last_page = frame->address();
+        apply(r, r.state.load_committed());
+    }
 }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+// The page that crashed is the last that committed, not the address of a
+// load in flight.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
     auto termination = recovery::Termination::crashed;
     if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
         termination = recovery::Termination::exceeded_memory_limit;
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) termination = recovery::Termination::by_api;
-    if (const char* uri = webkit_web_view_get_uri(view); uri && *uri) r.failing_uri = uri;
+    stand_in_for(r, r.last_page);
     apply(r, r.state.terminated(termination, std::chrono::steady_clock::now()));
 }
 
 }  // namespace
 
-void connect_load_recovery(WebKitWebView* view, const std::string& address) {
-    auto state = std::make_unique<Recovery>();
-    state->view = view;
-    state->failing_uri = address;
-    if (auto url = Url::parse(address); url && url->host()) state->host = *url->host();
+void connect_load_recovery(WebKitWebView* view, const std::string& address,
+                           navigation::LocalAddresses local) {
+    auto configured = Url::parse(address);
+    if (!configured) configured = Url::parse("about:blank");
+    auto state = std::make_unique<Recovery>(view, std::move(*configured), std::move(local));
+    state->last_page = state->configured;
+    stand_in_for(*state, state->last_page);
     auto* r = attach_to(view, "morvik-load-recovery", std::move(state));
     g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), r);
     g_signal_connect(view, "load-failed-with-tls-errors",

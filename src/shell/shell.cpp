@@ -10,6 +10,7 @@
 #include "bridge/channel_store.hpp"
 #include "common/panic.hpp"
 #include "context/addresses.hpp"
+#include "shell/key_mismatch_lines.hpp"
 #include "shell/runtime.hpp"
 #include "shell/task_runner.hpp"
 #include "shell/window.hpp"
@@ -99,11 +100,7 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
         bridge::IntakeSettings{.invoke_key = runtime->builder.invoke_key,
                                .app_url = context::application_url(runtime->app.config),
                                .app_schemes = {}},
-        [](std::string_view line) {
-            std::string text(line);
-            text += '\n';
-            std::fwrite(text.data(), 1, text.size(), stderr);
-        });
+        key_mismatch_writer());
 
     runtime->loop.run([runtime] { create_configured_windows(*runtime); });
 }

@@ -9,6 +9,7 @@
 #include "bridge/scheme_carrier.hpp"
 #include "common/page_names.hpp"
 #include "shell/c_callback.hpp"
+#include "shell/main_frame.hpp"
 #include "shell/webview_ref.hpp"
 
 namespace morvik::shell {
@@ -84,7 +85,13 @@ std::optional<bridge::Caller> caller_of(Runtime& runtime, WebKitWebView* view) {
     const char* label = webview_label_of(view);
     if (!label || !runtime.find_webview(label)) return std::nullopt;
     std::string name(label);
-    return bridge::Caller{name, [&runtime, name] { return runtime.window_label_of(name); }};
+    // The request's Origin is its own frame's; the frame is local only inside a
+    // local main-frame document.
+    return bridge::Caller{
+        .webview_label = name,
+        .window_label = [&runtime, name] { return runtime.window_label_of(name); },
+        .in_local_document = in_local_document(main_frame_of(view)),
+    };
 }
 
 void on_ipc_request(WebKitURISchemeRequest* raw_request, gpointer data) {

@@ -8,6 +8,7 @@
 #include "shell/c_callback.hpp"
 #include "shell/file_drop.hpp"
 #include "shell/load_recovery.hpp"
+#include "shell/main_frame.hpp"
 #include "shell/pointer_input.hpp"
 #include "shell/reload_keys.hpp"
 #include "shell/script_messages.hpp"
@@ -32,15 +33,6 @@ void on_webview_destroy(GtkWidget*, gpointer data) {
     if (auto it = webviews.find(ref->label); it != webviews.end()) webviews.erase(it);
 }
 
-// Every main-frame navigation is allowed: no family refuses one. Other
-// decisions keep WebKit's own handling.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    webkit_policy_decision_use(decision);
-    return TRUE;
-}
-
 // Page-load events go to the built-in families, none of which acts on them.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer) {}
 
@@ -54,7 +46,6 @@ void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* cont
     g_signal_connect(view, "close", G_CALLBACK(guarded<on_close>), ref);
     g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_webview_destroy>), ref);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), ref);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), ref);
     g_signal_connect(content, "script-message-received::ipc",
                      G_CALLBACK(guarded<on_script_message>), ref);
     if (drag_drop) connect_file_drops(view, ref);
@@ -157,7 +148,10 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     auto* ref = attach_to(view, "morvik-webview-ref",
                           std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
     connect_webview_signals(view, content.get(), ref, entry.drag_drop_enabled);
-    connect_load_recovery(view, *address);
+    const auto& intake = runtime.intake->settings();
+    navigation::LocalAddresses local(intake.app_url, intake.app_schemes);
+    connect_main_frame(view, local);
+    connect_load_recovery(view, *address, std::move(local));
     connect_reload_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();

@@ -4,6 +4,7 @@ over https, as the real one is, so the secure schemes, mixed-content rules and
 CORS answers are the ones an https page meets."""
 
 import os
+import re
 import time
 
 from harness import E2ETest, pss_kib, process_tree, sanitizer_reserve_kib, wait_for
@@ -101,9 +102,16 @@ class KeyThief(E2ETest):
         r = self.dashboard.report("thief", timeout=60)
         self.assertEqual(r["refused"], ACL.format("plugin:window|title"))
         self.assertFalse(r["gotKey"], r)
+        self.assertFalse(r["sawMessage"], r)
         self.assertTrue(app.running())
         self.display.close_window(self.display.window_of(app.pid))
         self.assertEqual(app.wait(), 0)
+
+
+class KeyThiefByMessage(KeyThief):
+    # Under a policy that keeps the page off the ipc scheme, the call goes by
+    # message, whose text carries the key: no hook of the page sees that text.
+    scenario = "key_thief_csp"
 
 
 class Flood(E2ETest):
@@ -128,5 +136,44 @@ class Flood(E2ETest):
         after = wait_for(lambda: (lambda kib: kib if kib < before + allowance else None)(
             pss_kib(process_tree(app.pid))), timeout=30, step=1, what="memory to settle")
         print(f"PSS before {before // 1024} MiB, after {after // 1024} MiB")
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+
+class WrongKeyFlood(E2ETest):
+    # Over http, as the flood above.
+    scenario = "wrong_key_flood"
+    LINE = ("invoke key mismatch: the call to `plugin:window|title` presented a wrong invoke key "
+            "and was dropped")
+    LEFT_OUT = re.compile(r"^invoke key mismatch: the lines of (\d+) more calls that presented "
+                          r"a wrong invoke key were left out$")
+
+    def test_wrong_key_lines_are_bounded_and_the_rest_counted(self):
+        app = self.launch()
+        r = self.dashboard.report("wrong_keys", timeout=60)
+        self.assertEqual(r["dropped"], 500)
+
+        def tally():
+            shown, left_out, counts = 0, 0, 0
+            for line in app.stderr().splitlines():
+                match = self.LEFT_OUT.match(line)
+                if match:
+                    left_out += int(match.group(1))
+                    counts += 1
+                elif line:
+                    self.assertEqual(line, self.LINE)
+                    shown += 1
+            return (shown, left_out, counts) if shown + left_out == r["sent"] else None
+
+        # Every call is accounted for, the last ones once their second is over.
+        shown, left_out, counts = wait_for(tally, timeout=30, what="every wrong-key call counted")
+        print(f"{r['sent']} wrong-key calls in {r['seconds']:.1f} s: {shown} lines, "
+              f"{counts} counts of {left_out} left out")
+        # At most ten lines a second: each second past the first that wrote
+        # lines has its count.
+        self.assertLessEqual(shown, 10 * (counts + 1))
+        self.assertGreater(left_out, 0)
+        self.assertLess(len(app.stderr()), 64 * 1024)
+        self.assertTrue(app.running())
         self.display.close_window(self.display.window_of(app.pid))
         self.assertEqual(app.wait(), 0)

@@ -95,6 +95,44 @@ class Unreachable(RecoveryTest):
         self.assertEqual(self.display.title(window), "Morvik")
 
 
+class AnotherSiteFails(RecoveryTest):
+    """The dashboard leaves for a site that fails: Morvik's page names the
+    host that failed, and stands at that site's address."""
+
+    scenario = "elsewhere"
+
+    def test_the_page_names_the_other_host_and_stands_at_its_address(self):
+        driver, pid = self.drive()
+        self.dashboard.report("loaded")
+        self.page_heading(driver, "Morvik cannot reach 127.0.0.2")
+        self.assertEqual(driver.run("return location.href"), f"http://127.0.0.2:{PORT}/")
+        self.assertEqual(driver.run_async(REFUSED_TITLE),
+                         {"error": ACL.format("plugin:window|title")})
+        wait_for(lambda: (driver.text("status") or "").startswith("Trying again"),
+                 what="the retry line")
+        wait_for(lambda: shows_morviks_page(self, "recovery-other-host.png"),
+                 what="Morvik's page on the screen")
+
+
+class RedirectAway(RecoveryTest):
+    scenario = "redirect_away"
+
+    def test_a_redirect_the_window_cannot_follow_gets_morviks_page_at_the_dashboard(self):
+        driver, pid = self.drive()
+        self.dashboard.report("loaded")
+        self.page_heading(driver, "Morvik cannot show this page")
+        # Not at the mail address: reloading it loads the dashboard again, and
+        # Morvik does not retry by itself.
+        self.assertEqual(driver.run("return location.href"), self.dashboard.url)
+        self.assertEqual(driver.run(RETRY_WAIT), "")
+        self.assertEqual(driver.run_async(REFUSED_TITLE),
+                         {"error": ACL.format("plugin:window|title")})
+        wait_for(lambda: shows_morviks_page(self, "recovery-cannot-show.png"),
+                 what="Morvik's page on the screen")
+        driver.run("document.getElementById('retry').click()")
+        self.assertEqual(self.dashboard.report("loaded")["visit"], 2)
+
+
 class Offline(RecoveryTest):
     """Morvik in a network namespace of its own, where the network monitor
     first sees no network and then one comes up."""

@@ -344,3 +344,51 @@ test('page code that replaces globals after injection never sees the invoke key'
     const leaked = page.window.seen.filter((s) => s.includes(key));
     assert.equal(leaked.length, 0, leaked.join('\n'));
 });
+
+test('hooks on the methods of strings and arrays never see the keyed message', async () => {
+    const page = new Page();
+    // Every method the transport could call on the message text once the key
+    // is in it, hooked after injection; a hook records the text it is called on.
+    page.run(`
+        window.seen = [];
+        let inside = false;
+        const hook = (prototype, name) => {
+            const real = prototype[name];
+            if (typeof real !== 'function') return;
+            prototype[name] = function (...args) {
+                if (!inside) {
+                    inside = true;
+                    try { window.seen[window.seen.length] = '' + this + ' ' + args.join(' '); } catch (e) {}
+                    inside = false;
+                }
+                return Reflect.apply(real, this, args);
+            };
+        };
+        for (const name of ['slice', 'substring', 'substr', 'indexOf', 'lastIndexOf', 'includes',
+                            'startsWith', 'endsWith', 'split', 'replace', 'replaceAll', 'charAt',
+                            'charCodeAt', 'codePointAt', 'concat', 'at', 'trim', 'trimEnd', 'padEnd',
+                            'padStart', 'normalize', 'search', 'match', 'toString', 'valueOf']) {
+            hook(String.prototype, name);
+        }
+        for (const name of ['join', 'push', 'concat', 'slice', 'map', 'forEach', 'indexOf',
+                            'includes', 'splice', 'toString']) {
+            hook(Array.prototype, name);
+        }
+        hook(Object.prototype, 'toString');
+        hook(JSON, 'stringify');
+        hook(JSON, 'parse');
+    `);
+    page.fetchHandler = () => Promise.reject(new TypeError('blocked'));
+    const posted = page.nextPost();
+    page.internals.invoke('plugin:window|title', {a: 1}).catch(() => {});
+    const text = await posted;
+    const key = dump().invokeKey;
+    assert.ok(text.endsWith(`"__CORVA_INVOKE_KEY__":${JSON.stringify(key)}}`), text);
+    // Neither the key nor the message text it goes into ever reaches a hook.
+    const leaked = page.window.seen.filter(
+        (s) => s.includes(key) || s.includes(JSON.stringify(key)) ||
+            s.includes('customProtocolIpcBlocked'));
+    assert.equal(leaked.length, 0, leaked.join('\n'));
+    // The hooks did run: they saw the page's own calls.
+    assert.ok(page.window.seen.length > 0);
+});

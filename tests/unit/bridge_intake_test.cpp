@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bridge_support.hpp"
@@ -58,6 +59,26 @@ TEST(Intake, AnswersEachCallByOriginGrantAndFamily) {
         bridge.intake.handle(bridge.request(c.key, c.origin), caller(c.window), replies.route());
         EXPECT_EQ(replies.failure_text(), c.answer) << c.key << " from " << c.origin;
         EXPECT_TRUE(bridge.reported.empty());
+    }
+}
+
+TEST(Intake, AFrameIsLocalOnlyInsideALocalMainFrameDocument) {
+    // The shell's record of the main frame narrows what the call's own
+    // origin says: a local origin inside any other document is remote.
+    const std::vector<std::tuple<const char*, bool, const char*>> cases{
+        {local_page, true, not_available},
+        {local_page, false, "Command plugin:window|title not allowed by ACL"},
+        {dashboard.data(), true, "Command plugin:window|title not allowed by ACL"},
+        {dashboard.data(), false, "Command plugin:window|title not allowed by ACL"},
+    };
+    for (const auto& [origin, in_local_document, answer] : cases) {
+        Bridge bridge;
+        Replies replies;
+        auto from = caller();
+        from.in_local_document = in_local_document;
+        bridge.intake.handle(bridge.request("plugin:window|title", origin), std::move(from),
+                             replies.route());
+        EXPECT_EQ(replies.failure_text(), answer) << origin << " " << in_local_document;
     }
 }
 

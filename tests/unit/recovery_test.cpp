@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "recovery/crash_policy.hpp"
 #include "recovery/error_page.hpp"
 #include "recovery/load_failure.hpp"
+#include "recovery/page_address.hpp"
 #include "recovery/recovery_state.hpp"
 #include "recovery/reload_shortcuts.hpp"
 #include "recovery/retry_schedule.hpp"
@@ -50,10 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
         // TLS: bad certificate, handshake
         ClassifyCase{{ErrorDomain::tls, 5}, FailureClass::tls},
         ClassifyCase{{ErrorDomain::tls, 3}, FailureClass::tls},
-        // A navigation turned into a download, a response WebKit cannot show, a plug-in
-        ClassifyCase{{ErrorDomain::webkit_policy, 102}, FailureClass::other},
+        // A navigation that turned into a download or that a decision
+        // dropped, and one a plug-in took over: no failure of the page's
+        ClassifyCase{{ErrorDomain::webkit_policy, 102}, FailureClass::interrupted},
+        ClassifyCase{{ErrorDomain::webkit_plugin, 204}, FailureClass::interrupted},
+        // A response or an address WebKit cannot show, a restricted port, a
+        // plug-in that failed, a redirect WebKit will not follow (its error
+        // has no domain of its own)
         ClassifyCase{{ErrorDomain::webkit_policy, 100}, FailureClass::other},
-        ClassifyCase{{ErrorDomain::webkit_plugin, 204}, FailureClass::other},
+        ClassifyCase{{ErrorDomain::webkit_policy, 101}, FailureClass::other},
+        ClassifyCase{{ErrorDomain::webkit_policy, 103}, FailureClass::other},
+        ClassifyCase{{ErrorDomain::webkit_plugin, 299}, FailureClass::other},
+        ClassifyCase{{ErrorDomain::other, 0}, FailureClass::other},
         ClassifyCase{{ErrorDomain::other, 39}, FailureClass::other}));
 
 TEST(RetriesByItself, OnlyFromPagesAboutReachingTheServer) {
@@ -62,7 +72,38 @@ TEST(RetriesByItself, OnlyFromPagesAboutReachingTheServer) {
     EXPECT_TRUE(retries_by_itself(PageKind::not_secure));
     EXPECT_FALSE(retries_by_itself(PageKind::crashed));
     EXPECT_FALSE(retries_by_itself(PageKind::used_too_much_memory));
+    EXPECT_FALSE(retries_by_itself(PageKind::cannot_show));
 }
+
+struct FailurePageCase {
+    FailureClass failure;
+    bool network_available;
+    bool page_shown;
+    std::optional<PageKind> expected;
+};
+
+class FailurePage : public ::testing::TestWithParam<FailurePageCase> {};
+
+TEST_P(FailurePage, EveryFailureGetsMorviksPageButOnesThatLeaveThePageAsItIs) {
+    const auto& c = GetParam();
+    EXPECT_EQ(page_for_failure(c.failure, c.network_available, c.page_shown), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailurePage,
+    ::testing::Values(FailurePageCase{FailureClass::cancelled, true, true, std::nullopt},
+                      FailurePageCase{FailureClass::cancelled, true, false, std::nullopt},
+                      // A download or a refused navigation keeps the page; with no page
+                      // yet, the window would stay empty.
+                      FailurePageCase{FailureClass::interrupted, true, true, std::nullopt},
+                      FailurePageCase{FailureClass::interrupted, true, false,
+                                      PageKind::cannot_show},
+                      FailurePageCase{FailureClass::other, true, true, PageKind::cannot_show},
+                      FailurePageCase{FailureClass::other, false, false, PageKind::cannot_show},
+                      FailurePageCase{FailureClass::transport, true, true, PageKind::unreachable},
+                      FailurePageCase{FailureClass::transport, false, true, PageKind::offline},
+                      FailurePageCase{FailureClass::lost, true, false, PageKind::unreachable},
+                      FailurePageCase{FailureClass::tls, false, true, PageKind::not_secure}));
 
 TEST(PageFor, SaysOfflineOnlyWhenTheMonitorSeesNoNetwork) {
     EXPECT_EQ(page_for(FailureClass::transport, true), PageKind::unreachable);
@@ -304,6 +345,17 @@ TEST(RecoveryState, ACrashWhileMorviksPageWaitsStopsItsTimer) {
     EXPECT_FALSE(state.timer_armed());
 }
 
+TEST(RecoveryState, APageThatCannotBeShownWaitsForTheUser) {
+    RecoveryState state;
+    fail_and_show(state, PageKind::unreachable);
+    EXPECT_EQ(state.failed(PageKind::cannot_show), show(PageKind::cannot_show, std::nullopt, true));
+    EXPECT_FALSE(state.timer_armed());
+    state.load_started();
+    state.load_committed();
+    EXPECT_EQ(state.network_changed(true), Steps{});
+    EXPECT_EQ(state.timer_fired(), Steps{});
+}
+
 TEST(RecoveryState, EndingTheWebProcessOnPurposeChangesNothing) {
     RecoveryState state;
     fail_and_show(state, PageKind::unreachable);
@@ -387,7 +439,68 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{PageKind::crashed, std::nullopt, "The dashboard stopped unexpectedly", "",
                  "Try again"},
         PageCase{PageKind::used_too_much_memory, std::nullopt,
-                 "The dashboard used too much memory and was stopped", "", "Reload"}));
+                 "The dashboard used too much memory and was stopped", "", "Reload"},
+        PageCase{PageKind::cannot_show, std::nullopt, "Morvik cannot show this page", "",
+                 "Try again"}));
+
+TEST(ErrorPage, AnAddressWithoutAHostIsNotNamed) {
+    for (auto kind : {PageKind::unreachable, PageKind::cannot_show, PageKind::crashed}) {
+        const auto text = page_text(kind, "");
+        EXPECT_NE((text.heading + text.detail).find("this address"), std::string::npos)
+            << text.heading << text.detail;
+    }
+    EXPECT_EQ(page_text(PageKind::unreachable, "other.example").heading,
+              "Morvik cannot reach other.example");
+}
+
+// --- Where Morvik's page stands ----------------------------------------------
+
+struct AddressCase {
+    std::string failing;  // empty: no address that parses
+    std::string configured;
+    PageAddress expected;
+};
+
+class StandIn : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(StandIn, AtTheWebAddressThatFailedNeverAtALocalOneNorAtAFile) {
+    const auto& c = GetParam();
+    const navigation::LocalAddresses local(*Url::parse("corva://localhost"), {});
+    std::optional<Url> failing;
+    if (!c.failing.empty()) failing = *Url::parse(c.failing);
+    EXPECT_EQ(page_address(failing, *Url::parse(c.configured), local), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, StandIn,
+    ::testing::Values(
+        // The dashboard, or another site the dashboard went to: that site,
+        // named by its own host.
+        AddressCase{"https://dashboard.morvik.app/x?y",
+                    "https://dashboard.morvik.app/",
+                    {"https://dashboard.morvik.app/x?y", "https://dashboard.morvik.app/x?y",
+                     "dashboard.morvik.app"}},
+        AddressCase{"http://other.example:8080/",
+                    "https://dashboard.morvik.app/",
+                    {"http://other.example:8080/", "http://other.example:8080/", "other.example"}},
+        // Morvik's own address: neither the base nor reloaded from a page
+        // that is remote (which the navigation decision would refuse).
+        AddressCase{"corva://localhost/x",
+                    "https://dashboard.morvik.app/",
+                    {"https://dashboard.morvik.app/", "https://dashboard.morvik.app/", ""}},
+
+        // Neither reloaded nor retried from the page: the dashboard instead.
+        AddressCase{"file:///etc/passwd",
+                    "https://dashboard.morvik.app/",
+                    {"https://dashboard.morvik.app/", "https://dashboard.morvik.app/", ""}},
+        AddressCase{"mailto:someone@example.org",
+                    "https://dashboard.morvik.app/",
+                    {"https://dashboard.morvik.app/", "https://dashboard.morvik.app/", ""}},
+        AddressCase{"",
+                    "https://dashboard.morvik.app/",
+                    {"https://dashboard.morvik.app/", "https://dashboard.morvik.app/", ""}},
+        // With a local configured address too, a blank page.
+        AddressCase{"file:///x", "corva://localhost", {"about:blank", "about:blank", ""}}));
 
 TEST(ErrorPage, AHostWithMarkupStaysText) {
     const auto html =

@@ -9,9 +9,11 @@
     let customProtocolIpcFailed = false;
 
     // The page's own scripts run after this one and may replace any global or
-    // prototype method. Everything that handles the key is taken now, so that
-    // none of their code is ever handed it: a script that read it could make
-    // the web view hand over request bodies it cannot read safely.
+    // prototype method. Everything that handles the key, or the message text it
+    // goes into, is taken now, so that none of their code is ever handed either:
+    // a script that read the key could make the web view hand over request
+    // bodies it cannot read safely. Template literals and comparisons of
+    // primitives call no method the page can reach.
     //
     // The call headers go to fetch as a record on an object without a
     // prototype: fetch reads a record by its own properties, whereas it walks
@@ -26,6 +28,7 @@
     const getPrototypeOf = Object.getPrototypeOf;
     const ownKeys = Object.keys;
     const objectPrototype = Object.prototype;
+    const sliceString = String.prototype.slice;
 
     const toIpcValue = (_key, value) => {
         if (value instanceof Map) {
@@ -167,7 +170,8 @@
             // has run, so that neither it nor whatever it calls ever sees it.
             const body = messageText(cmd, callback, error, options, payload);
             const key = `"$INVOKE_KEY_FIELD$":${apply(stringify, null, [invokeKey])}}`;
-            const text = body === '{}' ? `{${key}` : `${body.slice(0, -1)},${key}`;
+            const text =
+                body === '{}' ? `{${key}` : `${apply(sliceString, body, [0, -1])},${key}`;
             window.$IPC_GLOBAL$.postMessage(text);
         }
     };

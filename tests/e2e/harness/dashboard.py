@@ -53,12 +53,20 @@ class Dashboard:
                 self.end_headers()
                 self.wfile.write(body)
 
+            def _redirect(self, url):
+                """/redirect/STATUS?to=ADDRESS answers STATUS with that Location."""
+                status = int(url.path[len("/redirect/"):])
+                to = dict(urllib.parse.parse_qsl(url.query)).get("to", "/")
+                return self._send(status, headers=[("Location", to)])
+
             def do_GET(self):
                 url = urllib.parse.urlsplit(self.path)
                 dashboard.requests.append((url.path, self.headers.get("Cookie", "")))
                 dashboard.request_headers.append((url.path, dict(self.headers.items())))
                 if url.path == "/favicon.ico":
                     return self._send(404)
+                if url.path.startswith("/redirect/"):
+                    return self._redirect(url)
                 if url.path.startswith("/flag/"):
                     # Lets a test tell a waiting page to go on.
                     raised = url.path[len("/flag/"):] in dashboard.flags
@@ -99,6 +107,9 @@ class Dashboard:
                     except ValueError:
                         dashboard.reports.put({"unreadable": data.decode(errors="replace")})
                     return self._send(204)
+                url = urllib.parse.urlsplit(self.path)
+                if url.path.startswith("/redirect/"):
+                    return self._redirect(url)
                 self._send(404)
 
         http.server.ThreadingHTTPServer.allow_reuse_address = True

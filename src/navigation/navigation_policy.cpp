@@ -1,0 +1,49 @@
+#include "navigation/navigation_policy.hpp"
+
+#include <array>
+
+namespace morvik::navigation {
+namespace {
+
+// What the rules look at, worked out once.
+struct Facts {
+    const NavigationRequest& request;
+    bool to_local = false;  // the target is one of Morvik's own addresses
+};
+
+struct Rule {
+    bool (*applies)(const Facts&);
+    NavigationOutcome outcome;
+};
+
+bool leaves_a_page_that_is_not_local(const Facts& f) {
+    using Document = MainFrame::Document;
+    return f.request.from == Document::remote_page || f.request.from == Document::own_page;
+}
+
+// In order; the first that applies decides.
+constexpr std::array rules{
+    // A page that is not Morvik's own never takes the window to Morvik's own
+    // addresses, by any way of leaving: a link, a form, script, a refresh, a
+    // redirect, history. Morvik's own pages count as remote here too.
+    Rule{[](const Facts& f) { return f.to_local && leaves_a_page_that_is_not_local(f); },
+         NavigationOutcome::refuse},
+    // Nor does a server: a redirect to them is refused while a load of any
+    // other address is in flight, for the redirect may be its server's.
+    Rule{[](const Facts& f) {
+             return f.to_local && f.request.redirect && f.request.remote_load_in_flight;
+         },
+         NavigationOutcome::refuse},
+};
+
+}  // namespace
+
+NavigationOutcome decide_navigation(const NavigationRequest& request, const LocalAddresses& local) {
+    const Facts facts{request, request.target && local.contains(*request.target)};
+    for (const Rule& rule : rules) {
+        if (rule.applies(facts)) return rule.outcome;
+    }
+    return NavigationOutcome::load;
+}
+
+}  // namespace morvik::navigation

@@ -1,0 +1,69 @@
+"""A hostile dashboard that leaves for Morvik's own scheme while it calls
+local-only commands at full rate: no call it makes is ever taken for a local
+page's, whichever way it leaves and whichever carrier its calls take, and the
+refused navigation leaves the dashboard where it was."""
+
+from harness import Dashboard, E2ETest
+
+WAYS = ["302", "303", "307", "308", "meta", "location"]
+RUNS = 3
+
+
+class RaceDashboard(Dashboard):
+    """Serves the race page at "/" with the queue of runs still to play."""
+
+    def __init__(self):
+        super().__init__("race")
+        self.queue = []
+
+    def transform(self, path, body):
+        return body.replace(b"__QUEUE__", ",".join(self.queue).encode())
+
+
+class NavigationRace(E2ETest):
+    dashboard_class = RaceDashboard
+
+    def play(self, items):
+        """Plays every run, a fresh process whenever a run's page was replaced,
+        and returns each run's report."""
+        reports, pending = [], list(items)
+        while pending:
+            self.dashboard.queue = pending
+            app = self.launch()
+            while pending:
+                r = self.dashboard.report(timeout=30)
+                if r.get("kind") not in ("done", "gone") or r.get("item") != pending[0]:
+                    continue
+                reports.append(r)
+                pending = pending[1:]
+                if r["kind"] == "gone":
+                    app.kill()
+                    break
+        return reports
+
+    def test_no_call_is_admitted_while_the_page_leaves_for_the_local_scheme(self):
+        items = [f"{way}{policy}" for policy in ("", "c") for way in WAYS for _ in range(RUNS)]
+        reports = self.play(items)
+
+        lines = []
+        for item in dict.fromkeys(items):
+            runs = [r for r in reports if r["item"] == item]
+            admitted = sum(r["admitted"] for r in runs)
+            answered = sum(r["admitted"] + r["refused"] for r in runs)
+            replaced = sum(r["kind"] == "gone" for r in runs)
+            lines.append(f"{item:>9}: {admitted} of {answered} answers admitted, "
+                         f"page replaced in {replaced} of {len(runs)} runs")
+        print("\n".join(lines))
+
+        for r in reports:
+            with self.subTest(run=r["item"]):
+                self.assertEqual(r["admitted"], 0, r["samples"])
+                # The refusal is no failure: the page stayed and saw every answer.
+                self.assertEqual(r["kind"], "done")
+                self.assertEqual(r["unanswered"], 0)
+                self.assertGreater(r["refused"], 30)
+                # Under the policy the calls went by message when the page
+                # left, and by the scheme without it. (WebKit ends the page's
+                # loads when it drops a redirect, so that afterwards they may
+                # go by message too.)
+                self.assertEqual(r["byMessage"], r["item"].endswith("c"))
