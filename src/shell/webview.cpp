@@ -5,6 +5,7 @@
 #include "context/addresses.hpp"
 #include "context/window_label.hpp"
 #include "shell/c_callback.hpp"
+#include "shell/downloads_and_links.hpp"
 #include "shell/file_drop.hpp"
 #include "shell/load_recovery.hpp"
 #include "shell/pointer_input.hpp"
@@ -32,8 +33,9 @@ void on_webview_destroy(GtkWidget*, gpointer data) {
 
 // Every main-frame navigation is allowed: no family refuses one. Other
 // decisions keep WebKit's own handling.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
+    if (take_leaving_navigation(view, decision, type)) return TRUE;
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     webkit_policy_decision_use(decision);
     return TRUE;
@@ -169,6 +171,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
+    connect_downloads_and_links(view, box);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_grab_focus(GTK_WIDGET(view));

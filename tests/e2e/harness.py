@@ -394,6 +394,8 @@ class Dashboard:
         # they match.
         self.status = 200
         self.validators = False
+        # Paths a test answers itself: path -> function(handler, query).
+        self.routes = {}
         dashboard = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -419,6 +421,8 @@ class Dashboard:
                 dashboard.request_headers.append((url.path, dict(self.headers.items())))
                 if url.path == "/favicon.ico":
                     return self._send(404)
+                if url.path in dashboard.routes:
+                    return dashboard.routes[url.path](self, dict(urllib.parse.parse_qsl(url.query)))
                 if url.path.startswith("/flag/"):
                     # Lets a test tell a waiting page to go on.
                     raised = url.path[len("/flag/"):] in dashboard.flags

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "downloads/completion.hpp"
 #include "downloads/download_folder.hpp"
 #include "downloads/file_name.hpp"
 #include "downloads/placement.hpp"
@@ -275,6 +276,19 @@ TEST(DecideStart, SavesWhatTheUserAskedForAndAsksOneQuestionAtATime) {
     EXPECT_EQ(decide_start(true, true), Start::save);
     EXPECT_EQ(decide_start(false, false), Start::ask);
     EXPECT_EQ(decide_start(false, true), Start::refuse);
+}
+
+// --- Whether a finished download is whole ---------------------------------------
+
+TEST(TransferComplete, ABodyShorterThanAnnouncedBrokeOff) {
+    EXPECT_TRUE(transfer_complete(1000, 1000, false));
+    EXPECT_TRUE(transfer_complete(1000, std::nullopt, false));
+    EXPECT_TRUE(transfer_complete(0, std::nullopt, false));
+    EXPECT_FALSE(transfer_complete(200, 1000, false));
+    EXPECT_FALSE(transfer_complete(0, 1, false));
+    // Decoded gzip need not match the encoded length either way.
+    EXPECT_TRUE(transfer_complete(200, 1000, true));
+    EXPECT_TRUE(transfer_complete(5000, 1000, true));
 }
 
 // --- What the bar shows ---------------------------------------------------------
