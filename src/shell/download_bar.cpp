@@ -60,8 +60,11 @@ DownloadBar::DownloadBar(GtkBox* window_box) {
 
 DownloadBar::~DownloadBar() {
     g_signal_handler_disconnect(bar_.get(), destroy_handler_);
-    // Still in its window: it goes with the web view it served.
-    if (!gone_) gtk_widget_destroy(bar_.get());
+    // Still in its window: it goes with the web view it served, unless the
+    // window is being taken down already and takes the bar with it (a
+    // container that is destroying its children must not lose one under it).
+    GtkWidget* parent = gtk_widget_get_parent(bar_.get());
+    if (!gone_ && parent && !gtk_widget_in_destruction(parent)) gtk_widget_destroy(bar_.get());
 }
 
 void DownloadBar::on_bar_destroyed(GtkWidget*, gpointer self) {

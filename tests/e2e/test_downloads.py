@@ -116,6 +116,10 @@ class KeepingEveryFile(DownloadsTest):
         self.assertEqual(self.labels().count("Saved in Downloads (11 bytes)"), 3)
         self.display.screenshot(self.artifact("download-bar.png"))
         self.no_other_window(app)
+        # The bar goes with the window, quietly.
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+        self.assertEqual(app.stderr(), "")
 
     def test_download_linked_file_saves_without_a_question(self):
         app, window = self.start()

@@ -136,7 +136,9 @@ class HistoryKeys(DesktopTest):
     def test_alt_left_and_right_step_through_history_unless_the_page_takes_them(self):
         self.start_at("/history?name=A&next=B")
         app, window = self.start()
-        self.next_page(window, "B")
+        # The page sees the bridge's handler, not the listener's.
+        loaded = self.next_page(window, "B")
+        self.assertEqual((loaded["ipcHandler"], loaded["historyHandler"]), (True, False))
         self.key("alt+Left")
         self.assertEqual(self.dashboard.report("loaded")["name"], "A")
         self.key("alt+Right")
