@@ -122,9 +122,9 @@ struct Downloads {
 
 Transfer::~Transfer() {
     if (download && in_progress()) {
-        WebKitDownload* running = download.get();
+        auto running = GObjectPtr<WebKitDownload>::retain(download.get());
         release();
-        webkit_download_cancel(running);
+        webkit_download_cancel(running.get());
     }
     release();
     drop_reservation();
