@@ -28,9 +28,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
+import harness
 
 STEP_MIB, EVERY_MS = 16, 250
 RATE_MIB_S = STEP_MIB * 1000 / EVERY_MS

@@ -9,6 +9,7 @@ namespace {
 struct Facts {
     const NavigationRequest& request;
     bool to_local = false;  // the target is one of Morvik's own addresses
+    bool to_file = false;   // the target is a file of this computer
 };
 
 struct Rule {
@@ -34,12 +35,17 @@ constexpr std::array rules{
              return f.to_local && f.request.redirect && f.request.remote_load_in_flight;
          },
          NavigationOutcome::refuse},
+    // Nor to the computer's own files: WebKit refuses a link there itself, but
+    // a server's redirect to one ends the web process.
+    Rule{[](const Facts& f) { return f.to_file && leaves_a_page_that_is_not_local(f); },
+         NavigationOutcome::refuse},
 };
 
 }  // namespace
 
 NavigationOutcome decide_navigation(const NavigationRequest& request, const LocalAddresses& local) {
-    const Facts facts{request, request.target && local.contains(*request.target)};
+    const Facts facts{request, request.target && local.contains(*request.target),
+                      request.target && request.target->scheme() == "file"};
     for (const Rule& rule : rules) {
         if (rule.applies(facts)) return rule.outcome;
     }

@@ -21,36 +21,6 @@ std::optional<Url> parsed(const char* address) {
     return std::move(*url);
 }
 
-// Navigation decisions are decided by the record; new-window and response
-// decisions keep WebKit's own handling. WebKit does not say which frame a
-// navigation is for, so a subframe's is decided as the main frame's would be.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    auto& frame = *static_cast<navigation::MainFrame*>(data);
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    auto target = parsed(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-    const auto outcome = navigation::decide_navigation(
-        {
-            .from = frame.document(),
-            .target = target,
-            .redirect = webkit_navigation_action_is_redirect(action) != FALSE,
-            .remote_load_in_flight = frame.remote_load_in_flight(),
-        },
-        frame.local_addresses());
-    switch (outcome) {
-        case navigation::NavigationOutcome::load:
-            frame.load_allowed(target);
-            webkit_policy_decision_use(decision);
-            return TRUE;
-        case navigation::NavigationOutcome::refuse:
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-    }
-    return FALSE;
-}
-
 // The address the web view reports is taken when a document commits, and
 // only then: while a load is in flight it is the load's, not the document's.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -67,10 +37,40 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 void connect_main_frame(WebKitWebView* view, navigation::LocalAddresses local) {
     auto* frame =
         attach_to(view, main_frame_key, std::make_unique<navigation::MainFrame>(std::move(local)));
-    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), frame);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), frame);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
                      frame);
+}
+
+// WebKit does not say which frame a navigation is for, so a subframe's is
+// decided as the main frame's would be.
+void decide_in_window_navigation(WebKitWebView* view, WebKitPolicyDecision* decision) {
+    auto* frame = main_frame_of(view);
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto target = parsed(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    if (!frame) {
+        webkit_policy_decision_ignore(decision);
+        return;
+    }
+    const auto outcome = navigation::decide_navigation(
+        {
+            .from = frame->document(),
+            .target = target,
+            .redirect = webkit_navigation_action_is_redirect(action) != FALSE,
+            .remote_load_in_flight = frame->remote_load_in_flight(),
+        },
+        frame->local_addresses());
+    switch (outcome) {
+        case navigation::NavigationOutcome::load:
+            frame->load_allowed(target);
+            webkit_policy_decision_use(decision);
+            return;
+        case navigation::NavigationOutcome::refuse:
+            webkit_policy_decision_ignore(decision);
+            return;
+    }
+    webkit_policy_decision_ignore(decision);
 }
 
 navigation::MainFrame* main_frame_of(WebKitWebView* view) {

@@ -6,6 +6,7 @@
 #include "context/addresses.hpp"
 #include "context/window_label.hpp"
 #include "shell/c_callback.hpp"
+#include "shell/downloads_and_links.hpp"
 #include "shell/file_drop.hpp"
 #include "shell/load_recovery.hpp"
 #include "shell/main_frame.hpp"
@@ -33,6 +34,16 @@ void on_webview_destroy(GtkWidget*, gpointer data) {
     if (auto it = webviews.find(ref->label); it != webviews.end()) webviews.erase(it);
 }
 
+// A navigation that leaves the window for another program goes there; every
+// other one is decided by the main frame's record.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    if (take_leaving_navigation(view, decision, type)) return TRUE;
+    decide_in_window_navigation(view, decision);
+    return TRUE;
+}
+
 // Page-load events go to the built-in families, none of which acts on them.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer) {}
 
@@ -46,6 +57,7 @@ void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* cont
     g_signal_connect(view, "close", G_CALLBACK(guarded<on_close>), ref);
     g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_webview_destroy>), ref);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), ref);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), ref);
     g_signal_connect(content, "script-message-received::ipc",
                      G_CALLBACK(guarded<on_script_message>), ref);
     if (drag_drop) connect_file_drops(view, ref);
@@ -166,6 +178,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
+    connect_downloads_and_links(view, box);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_grab_focus(GTK_WIDGET(view));

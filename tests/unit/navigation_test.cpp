@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"remote_page_redirect_to_web", Document::remote_page, web, true, true, load},
         DecisionCase{"remote_page_to_unparsable", Document::remote_page, "", false, false, load},
         DecisionCase{"own_page_to_web", Document::own_page, web, false, false, load},
+        DecisionCase{"remote_page_to_file", Document::remote_page, "file:///etc/passwd", false,
+                     false, refuse},
+        DecisionCase{"remote_page_redirect_to_file", Document::remote_page, "file:///etc/passwd",
+                     true, true, refuse},
+        DecisionCase{"own_page_to_file", Document::own_page, "file:///tmp/x", false, false, refuse},
         // A local page, and the first load, may go to Morvik's own addresses,
         // but a server's redirect may not take them there.
         DecisionCase{"local_page_to_own", Document::local_page, own, false, false, load},

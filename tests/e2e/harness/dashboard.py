@@ -34,6 +34,8 @@ class Dashboard:
         # they match.
         self.status = 200
         self.validators = False
+        # Paths a test answers itself: path -> function(handler, query).
+        self.routes = {}
         dashboard = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -65,6 +67,8 @@ class Dashboard:
                 dashboard.request_headers.append((url.path, dict(self.headers.items())))
                 if url.path == "/favicon.ico":
                     return self._send(404)
+                if url.path in dashboard.routes:
+                    return dashboard.routes[url.path](self, dict(urllib.parse.parse_qsl(url.query)))
                 if url.path.startswith("/redirect/"):
                     return self._redirect(url)
                 if url.path.startswith("/flag/"):

@@ -1,0 +1,110 @@
+#include "downloads/placement.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "downloads/file_name.hpp"
+
+namespace morvik::downloads {
+namespace {
+
+std::string error_text(int code) {
+    return std::strerror(code);
+}
+
+constexpr unsigned max_number = 9999;
+
+// The process's file creation mask, read without changing it (umask() can
+// only be read by setting it).
+mode_t creation_mask() {
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    return 022;
+}
+
+// Anything but "no such file" counts as taken, so that a name that cannot be
+// looked at is never written over.
+bool name_in_use(const std::filesystem::path& path) noexcept {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Moves `from` to `to` unless `to` exists: 0, or the errno of the failure
+// (EEXIST when the name is taken). File systems without an atomic
+// no-replace rename get a hard link and an unlink, which fail the same way.
+int move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    unlink(from.c_str());
+    return 0;
+}
+
+}  // namespace
+
+Expected<Reservation> reserve(const std::filesystem::path& folder, std::string_view name,
+                              const std::set<std::string>& reserved) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return Unexpected{"the folder " + folder.string() +
+                          " cannot be made: " + error_text(error.value())};
+    auto free = first_free_name(
+        name,
+        [&](const std::string& candidate) {
+            return reserved.contains(candidate) || name_in_use(folder / candidate);
+        },
+        max_number);
+    if (!free) return Unexpected{"every name for " + std::string(name) + " is taken"};
+
+    const std::string pattern = (folder / temporary_name_template(*free)).string();
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    const int fd = mkstemps(path.data(), static_cast<int>(std::strlen(".part")));
+    if (fd < 0)
+        return Unexpected{"a file cannot be made in " + folder.string() + ": " + error_text(errno)};
+    // mkstemp makes the file private; a download gets the mode any new file
+    // of the user's gets.
+    fchmod(fd, 0666 & ~creation_mask());
+    close(fd);
+    return Reservation{folder / *free, std::filesystem::path(path.data())};
+}
+
+Expected<std::filesystem::path> place(const std::filesystem::path& temporary,
+                                      const std::filesystem::path& final,
+                                      const std::set<std::string>& reserved) {
+    const auto folder = final.parent_path();
+    const auto name = final.filename().string();
+    for (unsigned number = 0; number <= max_number; ++number) {
+        auto candidate = numbered_file_name(name, number);
+        // The reservation's own name stays usable: it is this download's.
+        if (number > 0 && reserved.contains(candidate)) continue;
+        const int failure = move_without_replacing(temporary, folder / candidate);
+        if (failure == 0) return folder / candidate;
+        if (failure != EEXIST)
+            return Unexpected{"the file cannot be saved in " + folder.string() + ": " +
+                              error_text(failure)};
+    }
+    return Unexpected{"every name for " + name + " is taken"};
+}
+
+void discard(const std::filesystem::path& temporary) noexcept {
+    if (!temporary.empty()) unlink(temporary.c_str());
+}
+
+}  // namespace morvik::downloads

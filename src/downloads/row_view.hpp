@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace morvik::downloads {
+
+// Where one download stands, as its row in the window's download bar shows it.
+enum class Phase { asking, running, saved, failed, cancelled };
+
+// Why a download failed, as far as the user can do something about it.
+enum class Failure { none, connection, destination, other };
+
+struct RowState {
+    Phase phase = Phase::asking;
+    // Bytes so far, and the whole size when the server gave it.
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> total{};
+    // How long the transfer has run.
+    std::chrono::milliseconds elapsed{0};
+    // The folder's name, once saved.
+    std::string folder{};
+    Failure failure = Failure::none;
+    // The failure's own words, for the destination and other failures.
+    std::string reason{};
+};
+
+struct RowView {
+    std::string status;
+    // A progress bar, for transfers that take a while; with no fraction the
+    // bar pulses (the size is not known).
+    bool progress = false;
+    std::optional<double> fraction;
+    bool save = false, cancel = false, open = false, show_in_folder = false, retry = false,
+         dismiss = false;
+};
+
+// A transfer shows its progress bar once it has run this long.
+inline constexpr std::chrono::milliseconds progress_after{1000};
+
+RowView view_of(const RowState& state);
+
+// A size in words as GNOME writes it, in powers of 1000: "1 byte",
+// "512 bytes", "1.5 kB", "200.0 MB".
+std::string byte_text(std::uint64_t bytes);
+
+}  // namespace morvik::downloads

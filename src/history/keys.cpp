@@ -1,0 +1,12 @@
+#include "history/keys.hpp"
+
+namespace morvik::history {
+
+Step history_step(const UnhandledKey& key) noexcept {
+    if (!key.alt || key.ctrl || key.shift || key.meta || key.repeat) return Step::none;
+    if (key.key == "ArrowLeft") return Step::back;
+    if (key.key == "ArrowRight") return Step::forward;
+    return Step::none;
+}
+
+}  // namespace morvik::history

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+namespace morvik::links {
+
+// The context-menu items WebKit offers that Morvik does not keep as they are.
+enum class MenuItem {
+    open_link,
+    open_link_in_new_window,
+    open_image_in_new_window,
+    open_video_in_new_window,
+    open_audio_in_new_window,
+    open_frame_in_new_window,
+    download_link,
+    download_image,
+    download_video,
+    download_audio,
+    inspect_element,
+    other,
+};
+
+enum class MenuFate {
+    keep,
+    // The item's address goes to the desktop's program for it.
+    hand_off,
+    // The item downloads as the user's own request (no question asked).
+    download,
+    remove,
+};
+
+// No item does nothing: Morvik opens no second window, so the new-window
+// items send their address to the desktop's browser, and the ones whose
+// address is not http(s) (or that name no address, as a frame's) go. "Open
+// Link" on an address the web view cannot show sends it to its program, as a
+// click would. Downloads are the user's own. The inspector is never offered.
+// `uri` is the link's, image's or media's address, empty when there is none.
+MenuFate menu_fate(MenuItem item, std::string_view uri);
+
+}  // namespace morvik::links

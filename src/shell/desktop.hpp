@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morvik::shell {
+
+// Whether the desktop has a program for addresses of `scheme`.
+bool desktop_handles_scheme(std::string_view scheme);
+
+// Hands `uri` to the desktop's program for it (the default browser for
+// http(s), the mail client for mailto:, the file's application for a file),
+// on behalf of `widget`'s window. The failure, in GIO's words, or nullopt.
+std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string& uri);
+
+// Opens a file with the desktop's application for its type.
+std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
+                                                const std::filesystem::path& file);
+
+// Shows `file` selected in the desktop's file manager
+// (org.freedesktop.FileManager1.ShowItems); where there is none, opens the
+// folder that holds it. Returns at once; the answer comes later.
+void show_in_folder(const std::filesystem::path& file);
+
+}  // namespace morvik::shell

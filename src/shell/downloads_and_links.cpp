@@ -1,0 +1,16 @@
+#include "shell/downloads_and_links.hpp"
+
+#include "shell/context_menu.hpp"
+#include "shell/downloads.hpp"
+#include "shell/history_keys.hpp"
+
+namespace morvik::shell {
+
+void connect_downloads_and_links(WebKitWebView* view, GtkBox* window_box) {
+    attach_downloads(view, window_box);
+    connect_new_window_requests(view);
+    connect_context_menu(view);
+    connect_history_keys(view);
+}
+
+}  // namespace morvik::shell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "links/handoff.hpp"
+
+namespace morvik::shell {
+
+// Answers the navigations that leave the web view: one to an address another
+// program takes (after a user gesture), and one Morvik ignores so that the
+// page stays. Every navigation that goes ahead is noted for the download it
+// may become. Returns whether it answered the decision; navigation decisions
+// only.
+bool take_leaving_navigation(WebKitWebView* view, WebKitPolicyDecision* decision,
+                             WebKitPolicyDecisionType type);
+
+// Connects the web view's "create": Morvik opens no second window. A new
+// window the user asked for sends its address to the desktop's browser (or
+// the scheme's program); window.open still returns null to the page.
+void connect_new_window_requests(WebKitWebView* view);
+
+// Carries out a hand-off decision for `uri`: the desktop's program gets it,
+// or the window says that none does (or why the desktop failed).
+void carry_out(WebKitWebView* view, links::Handoff handoff, const std::string& uri);
+
+}  // namespace morvik::shell

@@ -1,0 +1,129 @@
+"""Stand-in desktop programs for the hand-off and download tests: each is a
+desktop file and a default in mimeapps.list, in the test's own data and
+config folders, whose program records the argument it is given."""
+
+import json
+import os
+import shutil
+import sys
+import tempfile
+
+from accessibility import Accessibility
+from harness import E2ETest, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RECORDER = os.path.join(HERE, "record_program.py")
+
+
+class DesktopPrograms:
+    """Registers `programs`, {name: [MIME types]}, as the defaults for those
+    types under `data_home` (applications/) and `config_home`
+    (mimeapps.list); their records go to `folder`."""
+
+    def __init__(self, data_home, config_home, folder, programs):
+        self.folder = folder
+        applications = os.path.join(data_home, "applications")
+        os.makedirs(applications, exist_ok=True)
+        os.makedirs(config_home, exist_ok=True)
+        defaults = []
+        for name, types in programs.items():
+            desktop_id = f"morvik-test-{name}.desktop"
+            with open(os.path.join(applications, desktop_id), "w") as f:
+                f.write("[Desktop Entry]\nType=Application\n"
+                        f"Name=Morvik test {name}\n"
+                        f"Exec={sys.executable} {RECORDER} {self.record(name)} %u\n"
+                        f"MimeType={';'.join(types)};\nNoDisplay=true\n")
+            defaults += [f"{t}={desktop_id}" for t in types]
+        with open(os.path.join(config_home, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n" + "\n".join(defaults) + "\n")
+
+    def record(self, name):
+        return os.path.join(self.folder, f"{name}.jsonl")
+
+    def calls(self, name):
+        """The arguments of every start of that program so far."""
+        try:
+            with open(self.record(name)) as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def wait_for_call(self, name, count=1, timeout=20):
+        """The arguments of the program's start number `count`."""
+        wait_for(lambda: len(self.calls(name)) >= count, timeout,
+                 what=f"the test {name} to be started {count} time(s)")
+        return self.calls(name)[count - 1]
+
+
+class DesktopTest(E2ETest):
+    """A test whose Morvik has a home, config and data folder of its own,
+    with the stand-in programs of `programs` as the desktop's defaults, and
+    the means to click the window's own buttons."""
+
+    programs = {}
+
+    def setUp(self):
+        super().setUp()
+        self.home = tempfile.mkdtemp(prefix="morvik-home-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        self.config_home = os.path.join(self.home, ".config")
+        self.data_home = os.path.join(self.home, ".local", "share")
+        records = os.path.join(self.home, "records")
+        os.makedirs(records)
+        self.desktop = DesktopPrograms(self.data_home, self.config_home, records, self.programs)
+        self.accessibility = None
+
+    def start(self, user_dirs=None, extra_env=None):
+        """Morvik on the scenario's page, with `user_dirs` as the download
+        folder line of user-dirs.dirs when given; returns it and its window."""
+        if user_dirs is not None:
+            with open(os.path.join(self.config_home, "user-dirs.dirs"), "w") as f:
+                f.write(f'XDG_DOWNLOAD_DIR="{user_dirs}"\n')
+        env = {"HOME": self.home, "XDG_CONFIG_HOME": self.config_home}
+        env.update(extra_env or {})
+        app = self.launch(data_home=self.data_home, extra_env=env)
+        self.dashboard.report("loaded")
+        window = self.display.window_of(app.pid)
+        self.accessibility = Accessibility(self.display.env)
+        return app, window
+
+    def start_at(self, path):
+        """Makes the dashboard's address lead to `path` (with its query)."""
+        def redirect(handler, query):
+            handler.send_response(302)
+            handler.send_header("Location", path)
+            handler.send_header("Content-Length", "0")
+            handler.end_headers()
+        self.dashboard.routes["/"] = redirect
+
+    def click_page(self, window, x, y, button=1):
+        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
+                         "click", str(button))
+
+    def buttons(self, name, role="push button"):
+        """Where the window's buttons of that name are, top to bottom."""
+        return [box for found, box in self.accessibility.widgets(role) if found == name]
+
+    def click_button(self, name, index=0, role="push button"):
+        """Clicks a button (or a menu item) of the window with the pointer,
+        as a user does."""
+        boxes = wait_for(lambda: self.buttons(name, role), what=f"a {name!r} {role}")
+        x, y, width, height = boxes[index]
+        self.display.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
+                         "click", "1")
+
+    def labels(self):
+        return self.accessibility.names("label")
+
+    def wait_for_label(self, text, timeout=20):
+        try:
+            return wait_for(lambda: text in self.labels(), timeout, step=0.2,
+                            what=f"the window to say {text!r}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it says {self.labels()}") from None
+
+    def no_other_window(self, app):
+        """Morvik shows one window, titled as it always is."""
+        ours = self.display.run("xdotool", "search", "--onlyvisible", "--pid", str(app.pid)).split()
+        self.assertEqual(len(ours), 1, ours)
+        self.assertEqual(self.display.title(int(ours[0])), "Morvik")

@@ -1,0 +1,252 @@
+"""Downloads in the real window: every file kept under a name of its own in
+the user's download folder, a bar at the bottom of the window that shows
+them, and nothing saved that the page started by itself until the user says
+so. The programs the bar's buttons start are stand-ins that record what they
+are given."""
+
+import os
+import subprocess
+import threading
+import time
+import unittest
+
+from desktop_programs import DesktopTest
+from harness import wait_for
+
+FILE_MANAGER = os.environ.get("MORVIK_FILE_MANAGER", "")
+
+BROKEN_SIZE = 1_000_000
+SLOW_CHUNK = 64 * 1024
+
+
+class DownloadsTest(DesktopTest):
+    scenario = "downloads"
+    programs = {"viewer": ["text/csv"], "folders": ["inode/directory"]}
+    # Where the page's links are (x, y inside the window).
+    ATTACHMENT, BROKEN, SLOW, ATTRIBUTE = (100, 30), (100, 110), (100, 190), (100, 270)
+
+    def setUp(self):
+        super().setUp()
+        self.served = {}
+        self.slow_stop = threading.Event()
+        self.addCleanup(self.slow_stop.set)
+        routes = self.dashboard.routes
+        routes["/attachment"] = self.attachment
+        routes["/plain.csv"] = lambda handler, query: self.send(handler, b"x,y\n1,2\n",
+                                                                 "text/csv", None)
+        routes["/broken"] = self.broken
+        routes["/slow"] = self.slow
+
+    def count(self, path):
+        self.served[path] = self.served.get(path, 0) + 1
+        return self.served[path]
+
+    @staticmethod
+    def send(handler, body, content_type, filename, length=None):
+        handler.send_response(200)
+        handler.send_header("Content-Type", content_type)
+        handler.send_header("Content-Length", str(len(body) if length is None else length))
+        if filename:
+            handler.send_header("Content-Disposition", f'attachment; filename="{filename}"')
+        handler.end_headers()
+        handler.wfile.write(body)
+
+    def attachment(self, handler, query):
+        n = self.count("/attachment")
+        self.send(handler, f"download {n}\n".encode(), "text/csv", query.get("name", "report.csv"))
+
+    def broken(self, handler, query):
+        """The first time, the server goes away a fifth of the way in; after
+        that the file comes whole."""
+        if self.count("/broken") > 1:
+            return self.send(handler, b"b" * BROKEN_SIZE, "application/octet-stream", "broken.bin")
+        self.send(handler, b"b" * (BROKEN_SIZE // 5), "application/octet-stream", "broken.bin",
+                  length=BROKEN_SIZE)
+        handler.wfile.flush()
+        handler.close_connection = True
+        handler.connection.shutdown(2)
+
+    def slow(self, handler, query):
+        """A large file that trickles in until the client lets go."""
+        total = 10_000 * SLOW_CHUNK
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Length", str(total))
+        handler.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
+        handler.end_headers()
+        try:
+            while not self.slow_stop.is_set():
+                handler.wfile.write(b"s" * SLOW_CHUNK)
+                handler.wfile.flush()
+                time.sleep(0.05)
+        except OSError:
+            pass
+
+    def folder(self, *parts):
+        return os.path.join(self.home, *parts)
+
+    def files(self, folder=None):
+        folder = folder or self.folder("Downloads")
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def read(self, name, folder=None):
+        with open(os.path.join(folder or self.folder("Downloads"), name)) as f:
+            return f.read()
+
+    def wait_for_files(self, names, folder=None):
+        """Waits until the folder holds exactly `names` (no temporary file)."""
+        wait_for(lambda: self.files(folder) == sorted(names), what=f"the files {names}")
+
+
+class KeepingEveryFile(DownloadsTest):
+    def test_three_downloads_of_one_name_keep_every_file_and_the_one_already_there(self):
+        os.makedirs(self.folder("Downloads"))
+        with open(self.folder("Downloads", "report.csv"), "w") as f:
+            f.write("mine\n")
+        app, window = self.start()
+        expected = ["report.csv"]
+        for n in (1, 2, 3):
+            self.click_page(window, *self.ATTACHMENT)
+            expected.append(f"report ({n}).csv")
+            self.wait_for_files(expected)
+            self.wait_for_label(f"report ({n}).csv")
+        self.assertEqual(self.read("report.csv"), "mine\n")
+        for n in (1, 2, 3):
+            self.assertEqual(self.read(f"report ({n}).csv"), f"download {n}\n")
+        self.assertEqual(self.labels().count("Saved in Downloads (11 bytes)"), 3)
+        self.display.screenshot(self.artifact("download-bar.png"))
+        self.no_other_window(app)
+        # The bar goes with the window, quietly.
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+        self.assertEqual(app.stderr(), "")
+
+    def test_download_linked_file_saves_without_a_question(self):
+        app, window = self.start()
+        self.click_page(window, *self.ATTACHMENT, button=3)
+        self.click_button("Download Linked File", role="menu item")
+        self.wait_for_files(["report.csv"])
+        self.wait_for_label("Saved in Downloads (11 bytes)")
+        self.assertEqual(self.buttons("Save"), [])
+
+    def test_the_download_folder_is_the_desktops_and_never_the_bare_home(self):
+        # (user-dirs.dirs line, the folder downloads go to)
+        cases = [
+            ("$HOME", ("Downloads",)),
+            ("$HOME/Incoming", ("Incoming",)),
+        ]
+        for line, folder in cases:
+            with self.subTest(line):
+                app, window = self.start(user_dirs=line)
+                self.click_page(window, *self.ATTRIBUTE)
+                self.wait_for_files(["plain.csv"], self.folder(*folder))
+                self.assertEqual(self.read("plain.csv", self.folder(*folder)), "x,y\n1,2\n")
+                self.assertNotIn("plain.csv", os.listdir(self.home))
+                app.kill()
+                app.wait()
+                subprocess.run(["rm", "-rf", self.folder(*folder)])
+
+
+class BrokenAndCancelled(DownloadsTest):
+    def test_a_broken_download_leaves_nothing_says_why_and_retry_fetches_it_whole(self):
+        app, window = self.start()
+        self.click_page(window, *self.BROKEN)
+        self.wait_for_label("Failed: the connection broke off before the end. Nothing was kept.")
+        self.assertEqual(self.files(), [])
+        self.display.screenshot(self.artifact("download-broken.png"))
+        self.click_button("Retry")
+        self.wait_for_files(["broken.bin"])
+        self.assertEqual(os.path.getsize(self.folder("Downloads", "broken.bin")), BROKEN_SIZE)
+        self.wait_for_label("Saved in Downloads (1.0 MB)")
+        self.assertNotIn("Retry", [n for n, _ in self.accessibility.widgets("push button")])
+
+    def test_cancel_stops_a_long_download_and_leaves_nothing(self):
+        app, window = self.start()
+        self.click_page(window, *self.SLOW)
+        # A long one shows how far it is.
+        wait_for(lambda: self.accessibility.widgets("progress bar"), step=0.2,
+                 what="the progress bar")
+        self.assertTrue(any(text.endswith(" of 655.4 MB") for text in self.labels()))
+        # Only temporary files beside the name it will get (WebKit's own
+        # intermediate one among them), never the name itself.
+        temporary = self.files()
+        self.assertTrue(temporary)
+        for name in temporary:
+            self.assertRegex(name, r"^slow\.bin\.\w{6}\.part(\.wkdownload)?$")
+        self.display.screenshot(self.artifact("download-progress.png"))
+        self.click_button("Cancel")
+        self.wait_for_label("Cancelled. Nothing was kept.")
+        self.assertEqual(self.files(), [])
+        self.click_button("Dismiss")
+        wait_for(lambda: not self.labels(), what="the bar to go")
+
+
+class UnaskedDownloads(DownloadsTest):
+    def test_a_download_the_page_starts_alone_is_asked_about_and_cancel_saves_nothing(self):
+        # Two downloads from timers: one question, the other refused.
+        self.start_at("/downloads?unasked=2")
+        app, window = self.start()
+        self.dashboard.report("started")
+        self.dashboard.report("started")
+        self.wait_for_label("The page started this download by itself (11 bytes). Save it?")
+        self.assertIn("unasked.csv", self.labels())
+        self.assertEqual(len(self.buttons("Save")), 1)
+        self.display.screenshot(self.artifact("download-question.png"))
+        self.click_button("Cancel")
+        wait_for(lambda: not self.labels(), what="the question to go")
+        self.assertEqual(self.files(), [])
+        # What the user clicks is saved without a question.
+        self.click_page(window, *self.ATTACHMENT)
+        self.wait_for_files(["report.csv"])
+        self.assertEqual(self.served["/attachment"], 3)
+
+    def test_save_keeps_what_a_navigation_from_a_timer_downloads(self):
+        self.start_at("/downloads?navigate=1")
+        app, window = self.start()
+        self.wait_for_label("The page started this download by itself (11 bytes). Save it?")
+        self.assertEqual(self.files(), [])
+        self.click_button("Save")
+        self.wait_for_files(["navigated.csv"])
+        self.assertEqual(self.read("navigated.csv"), "download 1\n")
+        # The page is still the dashboard's.
+        self.assertEqual(self.dashboard.requests.count(("/downloads", "")), 1)
+
+
+class BarButtons(DownloadsTest):
+    def saved_report(self):
+        app, window = self.start()
+        self.click_page(window, *self.ATTACHMENT)
+        self.wait_for_files(["report.csv"])
+        self.wait_for_label("Saved in Downloads (11 bytes)")
+        return app, window
+
+    def test_open_and_show_in_folder_start_the_desktops_programs(self):
+        if not FILE_MANAGER:
+            self.skipTest("MORVIK_FILE_MANAGER is not set")
+        record = self.folder("records", "file-manager")
+        manager = subprocess.Popen([FILE_MANAGER, record], env=self.display.env,
+                                   stdout=subprocess.PIPE, text=True)
+        self.addCleanup(manager.stdout.close)
+        self.addCleanup(manager.wait)
+        self.addCleanup(manager.kill)
+        self.assertEqual(manager.stdout.readline().strip(), "ready")
+        self.saved_report()
+        report = self.folder("Downloads", "report.csv")
+        self.click_button("Open")
+        self.assertEqual(self.desktop.wait_for_call("viewer"), [report])
+        self.click_button("Show in folder")
+        wait_for(lambda: os.path.exists(record), what="the file manager's record")
+        with open(record) as f:
+            self.assertEqual(f.read(), "file://" + report + "\n")
+        self.assertEqual(self.desktop.calls("folders"), [])
+
+    def test_without_a_file_manager_show_in_folder_opens_the_folder(self):
+        self.saved_report()
+        self.click_button("Show in folder")
+        self.assertEqual(self.desktop.wait_for_call("folders"), [self.folder("Downloads")])
+        self.click_button("Dismiss")
+        wait_for(lambda: not self.labels(), what="the bar to go")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "downloads/completion.hpp"
+#include "downloads/download_folder.hpp"
+#include "downloads/file_name.hpp"
+#include "downloads/placement.hpp"
+#include "downloads/row_view.hpp"
+#include "downloads/start.hpp"
+
+namespace morvik::downloads {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- The name a download is saved under --------------------------------------
+
+struct NameCase {
+    std::string suggested;
+    std::string expected;
+};
+
+class SanitizedName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SanitizedName, KeepsOrdinaryNamesAndMendsTheRest) {
+    EXPECT_EQ(sanitized_file_name(GetParam().suggested), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SanitizedName,
+                         testing::Values(NameCase{"report.csv", "report.csv"},
+                                         NameCase{"na me.csv", "na me.csv"},
+                                         NameCase{"Résumé – final.pdf", "Résumé – final.pdf"},
+                                         NameCase{".profile", ".profile"},
+                                         NameCase{"  padded.txt \t", "padded.txt"},
+                                         NameCase{"a/b/c.txt", "a_b_c.txt"},
+                                         NameCase{"../../etc/passwd", ".._.._etc_passwd"},
+                                         NameCase{"tab\there\nnew\x7f.txt", "tab_here_new_.txt"},
+                                         NameCase{std::string("nul\0byte", 8), "nul_byte"},
+                                         NameCase{"", "download"}, NameCase{"   ", "download"},
+                                         NameCase{".", "download"}, NameCase{"..", "download"},
+                                         NameCase{" .. ", "download"}, NameCase{"...", "..."}));
+
+TEST(SanitizedName, ShortensLongNamesBeforeTheirExtensionAtACharacterBoundary) {
+    const std::string long_stem(300, 'a');
+    const auto name = sanitized_file_name(long_stem + ".tar.gz");
+    EXPECT_EQ(name.size(), max_name_bytes);
+    EXPECT_TRUE(name.ends_with("a.tar.gz")) << name;
+
+    // "é" is two bytes: a cut never leaves half of one.
+    std::string accents;
+    for (int i = 0; i < 200; ++i) accents += "é";
+    const auto cut = sanitized_file_name(accents + ".txt");
+    EXPECT_LE(cut.size(), max_name_bytes);
+    EXPECT_TRUE(cut.ends_with("é.txt")) << cut;
+    EXPECT_EQ((cut.size() - 4) % 2, 0u);
+
+    // An extension longer than half the limit is cut with the rest.
+    const auto no_extension = sanitized_file_name("x." + std::string(300, 'e'));
+    EXPECT_EQ(no_extension.size(), max_name_bytes);
+    EXPECT_TRUE(no_extension.starts_with("x.eee"));
+
+    // With every number and the temporary suffix it still fits a file system.
+    EXPECT_LE(temporary_name_template(numbered_file_name(name, 9999)).size(), 255u);
+}
+
+struct NumberCase {
+    std::string name;
+    unsigned number;
+    std::string expected;
+};
+
+class NumberedName : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberedName, GoesBeforeTheExtension) {
+    EXPECT_EQ(numbered_file_name(GetParam().name, GetParam().number), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NumberedName,
+                         testing::Values(NumberCase{"report.csv", 0, "report.csv"},
+                                         NumberCase{"report.csv", 1, "report (1).csv"},
+                                         NumberCase{"report.csv", 12, "report (12).csv"},
+                                         NumberCase{"README", 2, "README (2)"},
+                                         NumberCase{".profile", 1, ".profile (1)"},
+                                         NumberCase{".config.bak", 1, ".config (1).bak"},
+                                         NumberCase{"backup.tar.gz", 1, "backup (1).tar.gz"},
+                                         NumberCase{"backup.tar.zst", 3, "backup (3).tar.zst"},
+                                         NumberCase{"notes.gz", 1, "notes (1).gz"},
+                                         NumberCase{".tar.gz", 1, ".tar (1).gz"},
+                                         NumberCase{"a.b.c", 1, "a.b (1).c"},
+                                         NumberCase{"trailing.", 1, "trailing (1)."}));
+
+TEST(FirstFreeName, TakesTheNameThenTheFirstFreeNumber) {
+    std::set<std::string> taken{"report.csv", "report (1).csv", "report (3).csv"};
+    auto is_taken = [&](const std::string& name) { return taken.contains(name); };
+    EXPECT_EQ(first_free_name("other.csv", is_taken), "other.csv");
+    EXPECT_EQ(first_free_name("report.csv", is_taken), "report (2).csv");
+    EXPECT_EQ(first_free_name(
+                  "report.csv", [](const std::string&) { return true; }, 5),
+              std::nullopt);
+}
+
+// --- Where downloads go ---------------------------------------------------------
+
+struct FolderCase {
+    std::optional<std::string> configured;
+    std::string expected;
+};
+
+class DownloadFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(DownloadFolder, IsTheDesktopsFolderButNeverTheBareHome) {
+    std::optional<fs::path> configured;
+    if (GetParam().configured) configured = *GetParam().configured;
+    EXPECT_EQ(download_folder(configured, "/home/u"), fs::path(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DownloadFolder,
+                         testing::Values(FolderCase{std::nullopt, "/home/u/Downloads"},
+                                         FolderCase{"/home/u/Téléchargements",
+                                                    "/home/u/Téléchargements"},
+                                         FolderCase{"/data/incoming/", "/data/incoming"},
+                                         FolderCase{"/home/u", "/home/u/Downloads"},
+                                         FolderCase{"/home/u/", "/home/u/Downloads"},
+                                         FolderCase{"/home/u/.", "/home/u/Downloads"},
+                                         FolderCase{"/home/x/../u", "/home/u/Downloads"},
+                                         FolderCase{"relative/dir", "/home/u/Downloads"},
+                                         FolderCase{"", "/home/u/Downloads"}));
+
+// --- Saving without replacing anything ----------------------------------------
+
+class Placement : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "morvik-placement-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    static void write(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::set<std::string> names(const fs::path& folder) const {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            found.insert(entry.path().filename().string());
+        return found;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(Placement, ThreeDownloadsOfOneNameKeepEveryFile) {
+    const auto folder = root_ / "Downloads";
+    std::vector<std::string> saved;
+    for (const std::string body : {"first", "second", "third"}) {
+        auto reservation = reserve(folder, "report.csv", {});
+        ASSERT_TRUE(reservation) << reservation.error();
+        EXPECT_EQ(reservation->temporary.parent_path(), folder);
+        EXPECT_TRUE(fs::is_regular_file(reservation->temporary));
+        write(reservation->temporary, body);
+        auto placed = place(reservation->temporary, reservation->final, {});
+        ASSERT_TRUE(placed) << placed.error();
+        saved.push_back(placed->filename().string());
+    }
+    EXPECT_EQ(saved, (std::vector<std::string>{"report.csv", "report (1).csv", "report (2).csv"}));
+    EXPECT_EQ(names(folder), (std::set<std::string>(saved.begin(), saved.end())));
+    EXPECT_EQ(read(folder / "report.csv"), "first");
+    EXPECT_EQ(read(folder / "report (1).csv"), "second");
+    EXPECT_EQ(read(folder / "report (2).csv"), "third");
+}
+
+TEST_F(Placement, NamesOtherDownloadsHaveReservedAreSkipped) {
+    auto first = reserve(root_, "a.txt", {});
+    ASSERT_TRUE(first);
+    auto second = reserve(root_, "a.txt", {"a.txt"});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->final.filename(), "a (1).txt");
+    // The second finishes first: it keeps its own name, not the first's.
+    auto placed = place(second->temporary, second->final, {"a.txt", "a (1).txt"});
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->filename(), "a (1).txt");
+}
+
+TEST_F(Placement, ANameTakenWhileTheDataCameGetsTheNextNumber) {
+    auto reservation = reserve(root_, "report.csv", {});
+    ASSERT_TRUE(reservation);
+    write(reservation->temporary, "new");
+    write(root_ / "report.csv", "made meanwhile");
+    write(root_ / "report (1).csv", "also");
+    auto placed = place(reservation->temporary, reservation->final, {"report.csv"});
+    ASSERT_TRUE(placed) << placed.error();
+    EXPECT_EQ(placed->filename(), "report (2).csv");
+    EXPECT_EQ(read(root_ / "report.csv"), "made meanwhile");
+    EXPECT_EQ(read(root_ / "report (1).csv"), "also");
+    EXPECT_EQ(read(*placed), "new");
+    EXPECT_FALSE(fs::exists(reservation->temporary));
+}
+
+TEST_F(Placement, TheFolderIsMadeAndTheFileGetsTheUsualMode) {
+    const auto folder = root_ / "home" / "Downloads";
+    const mode_t old_mask = umask(027);
+    auto reservation = reserve(folder, "a.bin", {});
+    umask(old_mask);
+    ASSERT_TRUE(reservation) << reservation.error();
+    EXPECT_TRUE(fs::is_directory(folder));
+    struct stat info {};
+    ASSERT_EQ(stat(reservation->temporary.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_TRUE(reservation->temporary.filename().string().starts_with("a.bin."));
+    EXPECT_TRUE(reservation->temporary.filename().string().ends_with(".part"));
+}
+
+TEST_F(Placement, DiscardLeavesNothingAndFailuresSayWhy) {
+    auto reservation = reserve(root_, "a.bin", {});
+    ASSERT_TRUE(reservation);
+    discard(reservation->temporary);
+    discard(reservation->temporary);
+    EXPECT_TRUE(names(root_).empty());
+
+    write(root_ / "not-a-folder", "x");
+    auto refused = reserve(root_ / "not-a-folder" / "Downloads", "a.bin", {});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("cannot be made"), std::string::npos) << refused.error();
+
+    auto lost = place(root_ / "gone.part", root_ / "gone.bin", {});
+    ASSERT_FALSE(lost);
+    EXPECT_NE(lost.error().find("No such file"), std::string::npos) << lost.error();
+}
+
+// --- Who started a download -----------------------------------------------------
+
+TEST(NavigationTrail, GivesTheNewestUnclaimedNavigationToTheAddress) {
+    using namespace std::chrono_literals;
+    NavigationTrail trail;
+    const auto t0 = NavigationTrail::Clock::time_point{} + 1h;
+    trail.note("http://h/a", true, t0);
+    trail.note("http://h/b", false, t0);
+    trail.note("http://h/a", false, t0 + 1s);
+    EXPECT_EQ(trail.claim("http://h/a", t0 + 2s), false);
+    EXPECT_EQ(trail.claim("http://h/a", t0 + 2s), true);
+    EXPECT_EQ(trail.claim("http://h/a", t0 + 2s), std::nullopt);
+    EXPECT_EQ(trail.claim("http://h/c", t0 + 2s), std::nullopt);
+    // Old steps do not count.
+    EXPECT_EQ(trail.claim("http://h/b", t0 + NavigationTrail::max_age + 1s), std::nullopt);
+}
+
+TEST(NavigationTrail, KeepsOnlyTheLatestSteps) {
+    NavigationTrail trail;
+    const auto now = NavigationTrail::Clock::time_point{};
+    trail.note("http://h/first", true, now);
+    for (std::size_t i = 0; i < NavigationTrail::length; ++i)
+        trail.note("http://h/" + std::to_string(i), false, now);
+    EXPECT_EQ(trail.claim("http://h/first", now), std::nullopt);
+    EXPECT_EQ(trail.claim("http://h/0", now), false);
+}
+
+TEST(DecideStart, SavesWhatTheUserAskedForAndAsksOneQuestionAtATime) {
+    EXPECT_EQ(decide_start(true, false), Start::save);
+    EXPECT_EQ(decide_start(true, true), Start::save);
+    EXPECT_EQ(decide_start(false, false), Start::ask);
+    EXPECT_EQ(decide_start(false, true), Start::refuse);
+}
+
+// --- Whether a finished download is whole ---------------------------------------
+
+TEST(TransferComplete, ABodyShorterThanAnnouncedBrokeOff) {
+    EXPECT_TRUE(transfer_complete(1000, 1000, false));
+    EXPECT_TRUE(transfer_complete(1000, std::nullopt, false));
+    EXPECT_TRUE(transfer_complete(0, std::nullopt, false));
+    EXPECT_FALSE(transfer_complete(200, 1000, false));
+    EXPECT_FALSE(transfer_complete(0, 1, false));
+    // Decoded gzip need not match the encoded length either way.
+    EXPECT_TRUE(transfer_complete(200, 1000, true));
+    EXPECT_TRUE(transfer_complete(5000, 1000, true));
+}
+
+// --- What the bar shows ---------------------------------------------------------
+
+TEST(ByteText, CountsInPowersOfAThousand) {
+    const std::vector<std::pair<std::uint64_t, std::string>> cases{
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {999, "999 bytes"},
+        {1000, "1.0 kB"},
+        {1536, "1.5 kB"},
+        {999'949, "999.9 kB"},
+        {200'000'000, "200.0 MB"},
+        {1'500'000'000, "1.5 GB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(byte_text(bytes), text) << bytes;
+}
+
+struct RowCase {
+    const char* what;
+    RowState state;
+    std::string status;
+    bool progress;
+    std::optional<double> fraction;
+    // save, cancel, open, show in folder, retry, dismiss
+    std::string buttons;
+};
+
+class RowViews : public testing::TestWithParam<RowCase> {};
+
+std::string buttons_of(const RowView& view) {
+    std::string shown;
+    for (bool b :
+         {view.save, view.cancel, view.open, view.show_in_folder, view.retry, view.dismiss})
+        shown += b ? '1' : '0';
+    return shown;
+}
+
+TEST_P(RowViews, SayWhereTheDownloadStandsAndOfferWhatCanBeDone) {
+    const auto& c = GetParam();
+    const auto view = view_of(c.state);
+    EXPECT_EQ(view.status, c.status) << c.what;
+    EXPECT_EQ(view.progress, c.progress) << c.what;
+    EXPECT_EQ(view.fraction, c.fraction) << c.what;
+    EXPECT_EQ(buttons_of(view), c.buttons) << c.what;
+}
+
+using std::chrono::milliseconds;
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, RowViews,
+    testing::Values(
+        RowCase{"a question with a size",
+                {.phase = Phase::asking, .total = 12'300},
+                "The page started this download by itself (12.3 kB). Save it?",
+                false,
+                std::nullopt,
+                "110000"},
+        RowCase{"a question without",
+                {.phase = Phase::asking},
+                "The page started this download by itself. Save it?",
+                false,
+                std::nullopt,
+                "110000"},
+        RowCase{
+            "just started",
+            {.phase = Phase::running, .received = 500, .total = 2000, .elapsed = milliseconds{10}},
+            "500 bytes of 2.0 kB",
+            false,
+            0.25,
+            "010000"},
+        RowCase{"a long one",
+                {.phase = Phase::running,
+                 .received = 50'000'000,
+                 .total = 200'000'000,
+                 .elapsed = milliseconds{1500}},
+                "50.0 MB of 200.0 MB",
+                true,
+                0.25,
+                "010000"},
+        RowCase{"a long one of unknown size",
+                {.phase = Phase::running, .received = 3'000'000, .elapsed = milliseconds{2000}},
+                "3.0 MB",
+                true,
+                std::nullopt,
+                "010000"},
+        RowCase{"saved",
+                {.phase = Phase::saved, .received = 8, .folder = "Downloads"},
+                "Saved in Downloads (8 bytes)",
+                false,
+                std::nullopt,
+                "001101"},
+        RowCase{"broken off",
+                {.phase = Phase::failed, .failure = Failure::connection},
+                "Failed: the connection broke off before the end. Nothing was kept.",
+                false,
+                std::nullopt,
+                "000011"},
+        RowCase{"not written",
+                {.phase = Phase::failed,
+                 .failure = Failure::destination,
+                 .reason = "the folder /x cannot be made: Permission denied"},
+                "Failed: the folder /x cannot be made: Permission denied. Nothing was kept.",
+                false,
+                std::nullopt,
+                "000011"},
+        RowCase{"no reason",
+                {.phase = Phase::failed, .failure = Failure::other},
+                "Failed: the download stopped. Nothing was kept.",
+                false,
+                std::nullopt,
+                "000011"},
+        RowCase{"cancelled",
+                {.phase = Phase::cancelled},
+                "Cancelled. Nothing was kept.",
+                false,
+                std::nullopt,
+                "000011"}));
+
+}  // namespace
+}  // namespace morvik::downloads

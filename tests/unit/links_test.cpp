@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "history/keys.hpp"
+#include "links/context_menu.hpp"
+#include "links/handoff.hpp"
+
+namespace morvik::links {
+namespace {
+
+// --- Addresses that leave Morvik ----------------------------------------------
+
+// The schemes this test's desktop has a program for.
+bool desktop_has(std::string_view scheme) {
+    static const std::set<std::string_view> handled{"http", "https", "mailto", "tel",
+                                                    "file", "data",  "about",  "javascript"};
+    return handled.contains(scheme);
+}
+
+struct HandoffCase {
+    Request request;
+    std::string uri;
+    bool gesture;
+    Handoff expected;
+};
+
+class DecideHandoff : public testing::TestWithParam<HandoffCase> {};
+
+TEST_P(DecideHandoff, OnlyAUsersGestureSendsAnAddressElsewhere) {
+    const auto& c = GetParam();
+    EXPECT_EQ(decide_handoff(c.request, c.uri, c.gesture, desktop_has), c.expected)
+        << c.uri << (c.gesture ? " with" : " without") << " a gesture";
+}
+
+constexpr auto nav = Request::navigation;
+constexpr auto win = Request::new_window;
+constexpr auto menu = Request::menu;
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigations, DecideHandoff,
+    testing::Values(
+        // http(s) stays in the window, whoever started it (single sign-on).
+        HandoffCase{nav, "https://sso.example/login", true, Handoff::stay},
+        HandoffCase{nav, "http://127.0.0.1:8000/", false, Handoff::stay},
+        // Schemes the web view cannot show go to their program after a click.
+        HandoffCase{nav, "mailto:someone@example.com", true, Handoff::hand_off},
+        HandoffCase{nav, "MAILTO:someone@example.com", true, Handoff::hand_off},
+        HandoffCase{nav, "tel:+4930123", true, Handoff::hand_off},
+        // ... never from a timer or a load, and never replace the page.
+        HandoffCase{nav, "mailto:someone@example.com", false, Handoff::ignore},
+        HandoffCase{nav, "tel:+4930123", false, Handoff::ignore},
+        HandoffCase{nav, "unknown-scheme:x", false, Handoff::ignore},
+        HandoffCase{nav, "unknown-scheme:x", true, Handoff::no_program},
+        // The web view's own schemes and the bridge's never leave it.
+        HandoffCase{nav, "file:///etc/passwd", true, Handoff::stay},
+        HandoffCase{nav, "data:text/html,hi", true, Handoff::stay},
+        HandoffCase{nav, "javascript:alert(1)", true, Handoff::stay},
+        HandoffCase{nav, "blob:http://h/1b4e", true, Handoff::stay},
+        HandoffCase{nav, "about:blank", true, Handoff::stay},
+        HandoffCase{nav, "corva://localhost/index.html", true, Handoff::stay},
+        HandoffCase{nav, "ipc://localhost/plugin%3Awindow%7Ctitle", true, Handoff::stay},
+        HandoffCase{nav, "webkit-pdfjs-viewer://pdfjs/web/viewer.html", false, Handoff::stay},
+        HandoffCase{nav, "not a url", true, Handoff::stay}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NewWindows, DecideHandoff,
+    testing::Values(HandoffCase{win, "https://example.com/help", true, Handoff::hand_off},
+                    HandoffCase{win, "http://127.0.0.1:8000/basic", true, Handoff::hand_off},
+                    HandoffCase{win, "mailto:someone@example.com", true, Handoff::hand_off},
+                    HandoffCase{win, "unknown-scheme:x", true, Handoff::no_program},
+                    HandoffCase{win, "https://example.com/help", false, Handoff::ignore},
+                    HandoffCase{win, "mailto:someone@example.com", false, Handoff::ignore},
+                    HandoffCase{win, "file:///etc/passwd", true, Handoff::ignore},
+                    HandoffCase{win, "data:text/html,hi", true, Handoff::ignore},
+                    HandoffCase{win, "javascript:alert(1)", true, Handoff::ignore},
+                    HandoffCase{win, "blob:http://h/1b4e", true, Handoff::ignore},
+                    HandoffCase{win, "about:blank", true, Handoff::ignore},
+                    HandoffCase{win, "corva://localhost/", true, Handoff::ignore},
+                    HandoffCase{win, "ipc://localhost/x", true, Handoff::ignore},
+                    HandoffCase{win, "", true, Handoff::ignore}));
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuItems, DecideHandoff,
+    testing::Values(HandoffCase{menu, "https://example.com/", false, Handoff::hand_off},
+                    HandoffCase{menu, "mailto:a@b", false, Handoff::hand_off},
+                    HandoffCase{menu, "unknown-scheme:x", false, Handoff::no_program},
+                    HandoffCase{menu, "file:///etc/passwd", false, Handoff::ignore},
+                    HandoffCase{menu, "data:text/plain,x", false, Handoff::ignore}));
+
+TEST(DecideHandoff, AsksTheDesktopOnlyAboutSchemesThatCouldLeave) {
+    std::set<std::string> asked;
+    auto record = [&](std::string_view scheme) {
+        asked.insert(std::string(scheme));
+        return true;
+    };
+    for (auto uri : {"https://a/", "file:///x", "about:blank", "data:,x", "mailto:a@b"})
+        for (auto request : {nav, win})
+            for (bool gesture : {false, true}) (void)decide_handoff(request, uri, gesture, record);
+    EXPECT_EQ(asked, (std::set<std::string>{"mailto"}));
+}
+
+TEST(NoProgramText, NamesTheScheme) {
+    EXPECT_EQ(no_program_text("zoommtg"),
+              "No program on this computer opens \u201czoommtg:\u201d addresses.");
+}
+
+// --- Context-menu items ---------------------------------------------------------
+
+struct MenuCase {
+    MenuItem item;
+    std::string uri;
+    MenuFate expected;
+};
+
+class MenuFates : public testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenuFates, LeaveNoItemThatDoesNothing) {
+    EXPECT_EQ(menu_fate(GetParam().item, GetParam().uri), GetParam().expected) << GetParam().uri;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, MenuFates,
+    testing::Values(
+        MenuCase{MenuItem::open_link, "https://h/page", MenuFate::keep},
+        MenuCase{MenuItem::open_link, "mailto:a@b", MenuFate::hand_off},
+        MenuCase{MenuItem::open_link, "javascript:void(0)", MenuFate::keep},
+        MenuCase{MenuItem::open_link_in_new_window, "https://h/page", MenuFate::hand_off},
+        MenuCase{MenuItem::open_link_in_new_window, "http://h/page", MenuFate::hand_off},
+        MenuCase{MenuItem::open_link_in_new_window, "mailto:a@b", MenuFate::remove},
+        MenuCase{MenuItem::open_link_in_new_window, "javascript:void(0)", MenuFate::remove},
+        MenuCase{MenuItem::open_image_in_new_window, "https://h/a.png", MenuFate::hand_off},
+        MenuCase{MenuItem::open_image_in_new_window, "data:image/png;base64,AA", MenuFate::remove},
+        MenuCase{MenuItem::open_video_in_new_window, "blob:https://h/1", MenuFate::remove},
+        MenuCase{MenuItem::open_audio_in_new_window, "https://h/a.ogg", MenuFate::hand_off},
+        MenuCase{MenuItem::open_frame_in_new_window, "", MenuFate::remove},
+        MenuCase{MenuItem::download_link, "https://h/report.csv", MenuFate::download},
+        MenuCase{MenuItem::download_image, "data:image/png;base64,AA", MenuFate::download},
+        MenuCase{MenuItem::download_video, "blob:https://h/1", MenuFate::download},
+        MenuCase{MenuItem::download_audio, "", MenuFate::remove},
+        MenuCase{MenuItem::inspect_element, "", MenuFate::remove},
+        MenuCase{MenuItem::other, "", MenuFate::keep}));
+
+}  // namespace
+}  // namespace morvik::links
+
+namespace morvik::history {
+namespace {
+
+struct KeyCase {
+    UnhandledKey key;
+    Step expected;
+};
+
+class HistoryKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(HistoryKeys, AltAndAnArrowStepThroughHistory) {
+    EXPECT_EQ(history_step(GetParam().key), GetParam().expected) << GetParam().key.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HistoryKeys,
+    testing::Values(KeyCase{{.key = "ArrowLeft", .alt = true}, Step::back},
+                    KeyCase{{.key = "ArrowRight", .alt = true}, Step::forward},
+                    KeyCase{{.key = "ArrowLeft"}, Step::none},
+                    KeyCase{{.key = "ArrowRight", .alt = true, .repeat = true}, Step::none},
+                    KeyCase{{.key = "ArrowLeft", .alt = true, .ctrl = true}, Step::none},
+                    KeyCase{{.key = "ArrowLeft", .alt = true, .shift = true}, Step::none},
+                    KeyCase{{.key = "ArrowRight", .alt = true, .meta = true}, Step::none},
+                    KeyCase{{.key = "ArrowUp", .alt = true}, Step::none},
+                    KeyCase{{.key = "Left", .alt = true}, Step::none},
+                    KeyCase{{.key = "Home", .alt = true}, Step::none}));
+
+}  // namespace
+}  // namespace morvik::history
