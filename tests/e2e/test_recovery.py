@@ -121,7 +121,7 @@ class RedirectAway(RecoveryTest):
         driver, pid = self.drive()
         self.dashboard.report("loaded")
         self.page_heading(driver, "Morvik cannot show this page")
-        # Not at the mail address: reloading it loads the dashboard again, and
+        # Not at the data: address: reloading it loads the dashboard again, and
         # Morvik does not retry by itself.
         self.assertEqual(driver.run("return location.href"), self.dashboard.url)
         self.assertEqual(driver.run(RETRY_WAIT), "")
