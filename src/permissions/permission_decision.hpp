@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morvik::permissions {
+
+// What a page asks for.
+enum class Request {
+    notifications,
+    geolocation,
+    camera_or_microphone,
+    device_info,
+    pointer_lock,
+    clipboard,
+    media_keys,
+    website_data,
+    other,
+};
+
+// The user's answer to a page that asked to show notifications.
+enum class Answer { allow, block };
+
+enum class Decision {
+    refuse,  // answered no at once, without a word to the user
+    grant,   // answered yes at once: the user allowed it before
+    ask,     // the notification bar asks the user
+    wait,    // the bar already asks: this request gets the same answer
+};
+
+// Only notifications are ever asked for, and only for a page with an origin
+// of its own (http or https): everything else a page asks for is refused
+// without a prompt. A remembered answer is given at once; while the bar asks,
+// further requests wait for the user's answer instead of raising bars.
+Decision decide(Request request, bool has_origin, std::optional<Answer> remembered,
+                bool asking) noexcept;
+
+// The question of the notification bar: "<host> wants to show notifications".
+std::string notification_question(std::string_view host);
+
+}  // namespace morvik::permissions

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace morvik::shell {
+
+// The window's content: `content` (the box that holds the web view) filling an
+// overlay, whose top holds the bars shown over the page (the notification
+// question, the find bar) one under the other, so that the page keeps the
+// whole window and never moves when a bar comes or goes.
+GtkWidget* page_overlay(GtkWidget* content);
+
+// The column of bars at the top of the overlay that holds `inside`, or null
+// when `inside` is not in one.
+GtkBox* top_bars_of(GtkWidget* inside);
+
+// The overlay that holds `inside`, or null.
+GtkOverlay* overlay_of(GtkWidget* inside);
+
+// Gives `panel` the look of a panel hanging from the top of the page: the
+// theme's background, a border and a shadow, so that it reads on any page.
+void style_as_hanging_panel(GtkWidget* panel);
+
+}  // namespace morvik::shell
