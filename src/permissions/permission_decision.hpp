@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ enum class Decision {
 // further requests wait for the user's answer instead of raising bars.
 Decision decide(Request request, bool has_origin, std::optional<Answer> remembered,
                 bool asking) noexcept;
+
+// How long the notification bar's answers take no click after it comes up:
+// the page decides when it comes, and must not bring it under a click the
+// user meant for the page.
+inline constexpr std::chrono::milliseconds answer_delay{500};
 
 // The question of the notification bar: "<host> wants to show notifications".
 std::string notification_question(std::string_view host);

@@ -57,8 +57,14 @@ void search(FindBar& f) {
     show_status(f);
 }
 
+// Whether the bar's text is being searched for; false once the bar closed.
+bool searching(const FindBar& f) {
+    return f.matches.count() > 0 || f.matches.failed();
+}
+
 void go_next(FindBar& f) {
     if (f.text.empty()) return;
+    if (!searching(f)) return search(f);
     webkit_find_controller_search_next(f.controller);
     f.matches.next();
     show_status(f);
@@ -66,18 +72,24 @@ void go_next(FindBar& f) {
 
 void go_previous(FindBar& f) {
     if (f.text.empty()) return;
+    if (!searching(f)) return search(f);
     webkit_find_controller_search_previous(f.controller);
     f.matches.previous();
     show_status(f);
 }
 
-void open(FindBar& f) {
-    const bool reopened = !gtk_widget_get_visible(f.bar);
-    gtk_widget_show(f.bar);
+void focus_entry(FindBar& f) {
     gtk_widget_grab_focus(f.entry);
     gtk_editable_select_region(GTK_EDITABLE(f.entry), 0, -1);
-    // Reopened with its text, the bar shows that text's matches again.
-    if (reopened && !f.text.empty()) search(f);
+}
+
+// Reopened, the bar shows its last text selected, so that typing replaces
+// it; that text is searched again on Enter. (Searching at once would select
+// the match in the page, and the entry loses its selection to it.)
+void open(FindBar& f) {
+    if (gtk_widget_get_visible(f.bar)) return focus_entry(f);
+    // The entry takes the keyboard once it is on screen: see on_entry_mapped.
+    gtk_widget_show(f.bar);
 }
 
 bool close(FindBar& f) {
@@ -92,6 +104,11 @@ bool close(FindBar& f) {
 
 FindBar& bar_of(gpointer data) {
     return *static_cast<FindBar*>(data);
+}
+
+// A text selected before the entry is on screen does not stay selected.
+void on_entry_mapped(GtkWidget*, gpointer data) {
+    focus_entry(bar_of(data));
 }
 
 void on_search_changed(GtkSearchEntry*, gpointer data) {
@@ -163,6 +180,7 @@ void connect_find_bar(WebKitWebView* view, GtkBox* bars) {
     gtk_box_pack_start(bars, f->bar, FALSE, FALSE, 0);
     show_status(*f);
 
+    g_signal_connect(f->entry, "map", G_CALLBACK(guarded<on_entry_mapped>), f);
     g_signal_connect(f->entry, "search-changed", G_CALLBACK(guarded<on_search_changed>), f);
     g_signal_connect(f->entry, "activate", G_CALLBACK(guarded<on_entry_next>), f);
     g_signal_connect(f->entry, "next-match", G_CALLBACK(guarded<on_entry_next>), f);

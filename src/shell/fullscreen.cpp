@@ -5,12 +5,18 @@
 
 #include "shell/c_callback.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/page_overlay.hpp"
 
 namespace morvik::shell {
 namespace {
 
 constexpr const char* fullscreen_hint_text = "Press Esc to leave full screen";
 constexpr guint hint_seconds = 3;
+// Dark and large enough to read over any page, as full-screen hints are.
+constexpr const char* hint_css =
+    "box { background-color: rgba(20, 20, 20, 0.82); border-radius: 10px;"
+    " padding: 14px 22px; }";
+constexpr const char* hint_label_css = "label { color: white; font-size: 15pt; }";
 
 struct FullscreenHint {
     GtkWidget* hint = nullptr;
@@ -61,11 +67,10 @@ void toggle_fullscreen(GtkWindow* window) {
 void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay) {
     auto* h = attach_to(view, "morvik-fullscreen-hint", std::make_unique<FullscreenHint>());
     auto* label = gtk_label_new(fullscreen_hint_text);
-    h->hint = gtk_event_box_new();
+    h->hint = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_container_add(GTK_CONTAINER(h->hint), label);
-    auto* style = gtk_widget_get_style_context(h->hint);
-    gtk_style_context_add_class(style, "app-notification");
-    gtk_style_context_add_class(style, GTK_STYLE_CLASS_OSD);
+    style_with(h->hint, hint_css);
+    style_with(label, hint_label_css);
     gtk_widget_set_halign(h->hint, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(h->hint, GTK_ALIGN_START);
     gtk_widget_set_margin_top(h->hint, 24);

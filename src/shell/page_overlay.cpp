@@ -28,12 +28,16 @@ GtkWidget* page_overlay(GtkWidget* content) {
     return overlay;
 }
 
-void style_as_hanging_panel(GtkWidget* panel) {
-    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(css.get(), hanging_panel_css, -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(panel),
-                                   GTK_STYLE_PROVIDER(css.get()),
+void style_with(GtkWidget* widget, const char* css) {
+    GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                   GTK_STYLE_PROVIDER(provider.get()),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void style_as_hanging_panel(GtkWidget* panel) {
+    style_with(panel, hanging_panel_css);
 }
 
 GtkOverlay* overlay_of(GtkWidget* inside) {

@@ -17,6 +17,9 @@ GtkBox* top_bars_of(GtkWidget* inside);
 // The overlay that holds `inside`, or null.
 GtkOverlay* overlay_of(GtkWidget* inside);
 
+// Styles `widget` alone (not its children) with the CSS text `css`.
+void style_with(GtkWidget* widget, const char* css);
+
 // Gives `panel` the look of a panel hanging from the top of the page: the
 // theme's background, a border and a shadow, so that it reads on any page.
 void style_as_hanging_panel(GtkWidget* panel);

@@ -24,7 +24,40 @@ struct PermissionBar {
     // The origin asked about, and its requests waiting for the user.
     std::string origin;
     std::vector<GObjectPtr<WebKitPermissionRequest>> waiting;
+    // Runs while the bar's answers cannot be clicked yet.
+    guint answer_timer = 0;
+
+    PermissionBar() = default;
+    PermissionBar(const PermissionBar&) = delete;
+    PermissionBar& operator=(const PermissionBar&) = delete;
+    ~PermissionBar() {
+        if (answer_timer) g_source_remove(answer_timer);
+    }
 };
+
+void set_answerable(PermissionBar& p, bool answerable) {
+    for (int response : {allow_response, block_response})
+        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(p.bar), response, answerable);
+}
+
+gboolean on_answerable(gpointer data) {
+    auto& p = *static_cast<PermissionBar*>(data);
+    p.answer_timer = 0;
+    set_answerable(p, true);
+    return G_SOURCE_REMOVE;
+}
+
+// The page chooses when the bar comes, so it could bring it under a click
+// meant for the page (the second click of a double click); the answers
+// take clicks only once the bar has been there a moment.
+void show_question(PermissionBar& p, const std::string& host) {
+    gtk_label_set_text(GTK_LABEL(p.question), permissions::notification_question(host).c_str());
+    set_answerable(p, false);
+    if (p.answer_timer) g_source_remove(p.answer_timer);
+    p.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
+                                   guarded<on_answerable>, &p);
+    gtk_widget_show(p.bar);
+}
 
 permissions::Request kind_of(WebKitPermissionRequest* request) {
     using permissions::Request;
@@ -87,9 +120,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
             // moved on) replaces the question.
             answer_all(p, std::nullopt);
             p.origin = page.origin;
-            gtk_label_set_text(GTK_LABEL(p.question),
-                               permissions::notification_question(page.host).c_str());
-            gtk_widget_show(p.bar);
+            show_question(p, page.host);
             [[fallthrough]];
         case permissions::Decision::wait:
             p.waiting.push_back(GObjectPtr<WebKitPermissionRequest>::retain(request));
