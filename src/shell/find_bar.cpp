@@ -139,16 +139,18 @@ void on_failed_to_find(WebKitFindController*, gpointer data) {
     show_status(f);
 }
 
-GtkWidget* icon_button(const char* icon, const char* tooltip) {
+GtkWidget* icon_button(const char* icon, const char* name) {
     auto* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(button, tooltip);
+    gtk_widget_set_tooltip_text(button, name);
+    // What a screen reader says of a button that shows only an icon.
+    atk_object_set_name(gtk_widget_get_accessible(button), name);
     gtk_widget_set_can_focus(button, FALSE);
     return button;
 }
 
 }  // namespace
 
-void connect_find_bar(WebKitWebView* view, GtkBox* bars) {
+void connect_find_bar(WebKitWebView* view) {
     auto* f = attach_to(view, find_bar_key, std::make_unique<FindBar>());
     f->view = view;
     f->controller = webkit_web_view_get_find_controller(view);
@@ -177,7 +179,7 @@ void connect_find_bar(WebKitWebView* view, GtkBox* bars) {
         gtk_box_pack_start(GTK_BOX(row), child, FALSE, FALSE, 0);
     gtk_widget_show_all(row);
     gtk_widget_set_no_show_all(f->bar, TRUE);
-    gtk_box_pack_start(bars, f->bar, FALSE, FALSE, 0);
+    add_top_bar(GTK_WIDGET(view), f->bar);
     show_status(*f);
 
     g_signal_connect(f->entry, "map", G_CALLBACK(guarded<on_entry_mapped>), f);

@@ -5,11 +5,11 @@
 
 namespace morvik::shell {
 
-// The find bar of `view`, placed at the top right of the page in `bars`:
+// The find bar of `view`, placed at the top right of its page:
 // a search entry, the match count ("2 of 5", "not found"), previous and
 // next, and a close button. Hidden until opened. Esc in the entry closes it;
 // Ctrl+G and Shift+Ctrl+G in the entry go to the next and previous match.
-void connect_find_bar(WebKitWebView* view, GtkBox* bars);
+void connect_find_bar(WebKitWebView* view);
 
 // Opens the bar (or, when open, selects its text) and puts the cursor in it.
 void open_find_bar(WebKitWebView* view);

@@ -10,6 +10,7 @@
 #include "shell/c_callback.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/notifications.hpp"
+#include "shell/page_overlay.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -147,7 +148,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 }  // namespace
 
-void connect_permission_bar(WebKitWebView* view, GtkBox* bars) {
+void connect_permission_bar(WebKitWebView* view) {
     auto* p = attach_to(view, "morvik-permission-bar", std::make_unique<PermissionBar>());
     p->view = view;
     p->bar =
@@ -161,7 +162,8 @@ void connect_permission_bar(WebKitWebView* view, GtkBox* bars) {
     gtk_widget_show_all(p->bar);
     gtk_widget_hide(p->bar);
     gtk_widget_set_no_show_all(p->bar, TRUE);
-    gtk_box_pack_start(bars, p->bar, FALSE, FALSE, 0);
+    gtk_widget_set_halign(p->bar, GTK_ALIGN_FILL);
+    add_top_bar(GTK_WIDGET(view), p->bar);
 
     g_signal_connect(p->bar, "response", G_CALLBACK(guarded<on_response>), p);
     g_signal_connect(view, "permission-request", G_CALLBACK(guarded<on_permission_request>), p);

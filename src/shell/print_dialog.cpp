@@ -25,7 +25,7 @@ gboolean run_print_dialog(gpointer data) {
 void print_soon(WebKitWebView* view, GtkWindow* window) {
     auto job = std::make_unique<PrintJob>(
         PrintJob{GObjectPtr<WebKitWebView>::retain(view), GObjectPtr<GtkWindow>::retain(window)});
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, guarded<run_print_dialog>, job.release(),
+    g_idle_add_full(G_PRIORITY_DEFAULT, guarded<run_print_dialog>, job.release(),
                     [](gpointer p) { std::unique_ptr<PrintJob> owned(static_cast<PrintJob*>(p)); });
 }
 

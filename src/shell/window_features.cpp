@@ -16,11 +16,11 @@ void add_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView* vie
                          const std::optional<std::filesystem::path>& data_folder) {
     set_window_page(window, view);
     connect_notifications(view, window, data_folder);
-    if (GtkBox* bars = top_bars_of(GTK_WIDGET(view))) {
-        connect_permission_bar(view, bars);
-        connect_find_bar(view, bars);
+    if (GtkOverlay* overlay = overlay_of(GTK_WIDGET(view))) {
+        connect_permission_bar(view);
+        connect_find_bar(view);
+        connect_fullscreen_hint(view, overlay);
     }
-    if (GtkOverlay* overlay = overlay_of(GTK_WIDGET(view))) connect_fullscreen_hint(view, overlay);
     connect_close_guard(window, view, runtime.loop);
     connect_window_keys(window);
     check_spelling_once_typing(view);

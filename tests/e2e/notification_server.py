@@ -4,16 +4,74 @@ in, as a desktop's server does, and writes every call it gets to standard
 output as a JSON line. "click ID" on standard input clicks notification ID
 (its default action), as a user clicking it does.
 
-    notification_server.py    (prints "ready" once it owns the name)
+    notification_server.py    (says {"ready": true} once it owns the name)
+
+NotificationServer runs it for a test on the test display's session bus.
 """
 
 import json
+import os
+import queue
+import subprocess
 import sys
+import threading
 
-import gi
+HERE = os.path.dirname(os.path.abspath(__file__))
 
-gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+
+class NotificationServer:
+    """The server on `display`'s session bus, and what it was sent."""
+
+    def __init__(self, display):
+        self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "notification_server.py")],
+                                     env=display.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+        self.records = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        ready = self.next(timeout=30)
+        if not ready.get("ready"):
+            raise RuntimeError(f"the notification server did not start: {ready}")
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.records.put(json.loads(line))
+
+    def next(self, timeout=20.0):
+        try:
+            return self.records.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"the notification server got nothing within {timeout}s")
+
+    def notification(self, timeout=20.0):
+        """The next notification shown."""
+        while True:
+            record = self.next(timeout)
+            if record.get("call") == "Notify":
+                return record
+
+    def received(self):
+        """Everything received so far and not yet taken."""
+        items = []
+        while not self.records.empty():
+            items.append(self.records.get_nowait())
+        return items
+
+    def click(self, number):
+        """Clicks notification `number`, as a user does."""
+        self.proc.stdin.write(f"click {number}\n")
+        self.proc.stdin.flush()
+        while self.next().get("done") != "click":
+            pass
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stdout.close()
 
 INTERFACE = """
 <node>
@@ -100,6 +158,11 @@ class Server:
 
 
 def main():
+    global Gio, GLib
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+
     loop = GLib.MainLoop()
     server = Server(loop)
     Gio.bus_own_name(Gio.BusType.SESSION, NAME, Gio.BusNameOwnerFlags.NONE, server.on_bus,
