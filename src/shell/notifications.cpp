@@ -50,25 +50,30 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
 
 }  // namespace
 
-void connect_notifications(WebKitWebView* view, GtkWindow* window,
-                           const std::optional<std::filesystem::path>& data_folder) {
-    WebKitWebContext* context = webkit_web_view_get_context(view);
-    if (!g_object_get_data(G_OBJECT(context), permissions_key)) {
-        auto* answers =
-            attach_to(context, permissions_key,
-                      std::make_unique<permissions::NotificationPermissions>(
-                          data_folder ? *data_folder / permissions::notification_permissions_file
-                                      : std::filesystem::path()));
-        g_signal_connect(context, "initialize-notification-permissions",
-                         G_CALLBACK(guarded<on_initialize_permissions>), answers);
-    }
+void remember_notification_answers(WebKitWebContext* context,
+                                   const std::optional<std::filesystem::path>& data_folder) {
+    auto* answers =
+        attach_to(context, permissions_key,
+                  std::make_unique<permissions::NotificationPermissions>(
+                      data_folder ? *data_folder / permissions::notification_permissions_file
+                                  : std::filesystem::path()));
+    g_signal_connect(context, "initialize-notification-permissions",
+                     G_CALLBACK(guarded<on_initialize_permissions>), answers);
+}
+
+void connect_notifications(WebKitWebView* view, GtkWindow* window) {
     g_signal_connect_object(view, "show-notification", G_CALLBACK(guarded<on_show_notification>),
                             window, G_CONNECT_DEFAULT);
 }
 
 permissions::NotificationPermissions& notification_permissions_of(WebKitWebView* view) {
-    return *static_cast<permissions::NotificationPermissions*>(
-        g_object_get_data(G_OBJECT(webkit_web_view_get_context(view)), permissions_key));
+    WebKitWebContext* context = webkit_web_view_get_context(view);
+    auto* answers = static_cast<permissions::NotificationPermissions*>(
+        g_object_get_data(G_OBJECT(context), permissions_key));
+    if (answers) return *answers;
+    // A context made elsewhere (an incognito one) remembers for the run.
+    remember_notification_answers(context, std::nullopt);
+    return notification_permissions_of(view);
 }
 
 }  // namespace morvik::shell

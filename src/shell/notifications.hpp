@@ -10,16 +10,20 @@
 
 namespace morvik::shell {
 
+// The answers the user gave pages of `context` to their question, read from
+// the data folder (none without one: they then last for the run) and handed
+// to every web process the context starts, so that a page's
+// Notification.permission says them from its first script. Before the
+// context starts a web process.
+void remember_notification_answers(WebKitWebContext* context,
+                                   const std::optional<std::filesystem::path>& data_folder);
+
 // Notifications of `view`'s page reach the desktop as WebKit sends them
 // (org.freedesktop.Notifications), and a click on one brings `window` to the
-// front. The answers the user gave are read from the data folder once per web
-// context and handed to every web process it starts; without a data folder
-// they last for the run.
-void connect_notifications(WebKitWebView* view, GtkWindow* window,
-                           const std::optional<std::filesystem::path>& data_folder);
+// front.
+void connect_notifications(WebKitWebView* view, GtkWindow* window);
 
-// The remembered answers of `view`'s web context; connect_notifications has
-// made them.
+// The remembered answers of `view`'s web context.
 permissions::NotificationPermissions& notification_permissions_of(WebKitWebView* view);
 
 }  // namespace morvik::shell

@@ -13,6 +13,7 @@
 #include "context/data_folder.hpp"
 #include "shell/c_callback.hpp"
 #include "shell/compat.hpp"
+#include "shell/notifications.hpp"
 #include "shell/uri_schemes.hpp"
 
 namespace morvik::shell {
@@ -96,6 +97,7 @@ GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
         context.reset(webkit_web_context_new());
     }
     use_webkit_scrollbars(context.get());
+    remember_notification_answers(context.get(), folder);
     enable_sandbox(runtime, context.get(), first);
     if (first && automation_requested()) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);

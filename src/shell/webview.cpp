@@ -170,7 +170,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
-    add_window_features(runtime, window.window, view, *folder);
+    add_window_features(runtime, window.window, view);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_grab_focus(GTK_WIDGET(view));

@@ -12,10 +12,9 @@
 
 namespace morvik::shell {
 
-void add_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView* view,
-                         const std::optional<std::filesystem::path>& data_folder) {
+void add_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView* view) {
     set_window_page(window, view);
-    connect_notifications(view, window, data_folder);
+    connect_notifications(view, window);
     if (GtkOverlay* overlay = overlay_of(GTK_WIDGET(view))) {
         connect_permission_bar(view);
         connect_find_bar(view);

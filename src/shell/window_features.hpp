@@ -3,9 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <filesystem>
-#include <optional>
-
 #include "shell/runtime.hpp"
 
 namespace morvik::shell {
@@ -14,7 +11,6 @@ namespace morvik::shell {
 // bar, printing, the close and full-screen keys, the notification question
 // and the page's notifications on the desktop, spell checking, and the leave
 // prompt when the page has unsaved changes. `view` is already in `window`.
-void add_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView* view,
-                         const std::optional<std::filesystem::path>& data_folder);
+void add_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView* view);
 
 }  // namespace morvik::shell

@@ -54,7 +54,7 @@ def click(display, widget, button="1"):
     """A real click in the middle of the widget."""
     x = widget["x"] + widget["width"] // 2
     y = widget["y"] + widget["height"] // 2
-    display.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", button)
+    display.run("xdotool", "mousemove", str(x), str(y), "click", button)
 
 
 def _walk(node, depth, out, atspi):
