@@ -154,9 +154,9 @@ class HostilePage(NotificationTest):
         self.display.run("xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2",
                          "--delay", "200", "1")
         kinds = [r["kind"] for r in self.reports_until("click-answers")]
-        wait_showing(self.display, app.pid, "push button", "Allow", sensitive=True)
-        kinds += [r["kind"] for r in self.reports_now()]
         self.assertNotIn("answered", kinds)
+        wait_showing(self.display, app.pid, "push button", "Allow", sensitive=True)
+        self.assertNotIn("answered", [r["kind"] for r in self.reports_now()])
         self.answer(app, "Block")
         self.assertEqual(self.dashboard.report("answered")["answer"], "denied")
         self.assertEqual(read(permissions_file(app)), f"block {ORIGIN}\n")
