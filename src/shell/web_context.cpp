@@ -17,6 +17,7 @@
 #include "context/private_folder.hpp"
 #include "shell/c_callback.hpp"
 #include "shell/compat.hpp"
+#include "shell/notifications.hpp"
 #include "shell/uri_schemes.hpp"
 #include "shell/web_context_memory.hpp"
 
@@ -103,6 +104,7 @@ GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
         context = new_web_context_under(ceiling, nullptr);
     }
     use_webkit_scrollbars(context.get());
+    remember_notification_answers(context.get(), folder);
     enable_sandbox(runtime, context.get(), first);
     if (first && automation_requested()) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);

@@ -17,6 +17,7 @@
 #include "shell/web_context.hpp"
 #include "shell/web_context_memory.hpp"
 #include "shell/webview_ref.hpp"
+#include "shell/window_features.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -179,6 +180,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
     connect_downloads_and_links(view, box);
+    add_window_features(runtime, window.window, view);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_grab_focus(GTK_WIDGET(view));

@@ -5,6 +5,8 @@
 #include "common/page_names.hpp"
 #include "context/window_label.hpp"
 #include "shell/c_callback.hpp"
+#include "shell/close_guard.hpp"
+#include "shell/page_overlay.hpp"
 #include "shell/webview.hpp"
 
 namespace morvik::shell {
@@ -20,11 +22,7 @@ WindowSignals* signals_of(gpointer data) {
     return static_cast<WindowSignals*>(data);
 }
 
-// The close request. A page that listens for it would decide itself; no page
-// of this application can listen (its event commands are refused), so the
-// window closes.
-void handle_close_request(Runtime& runtime, const std::string& label) {
-    if (runtime.page_listeners.listens(page_names::close_requested_event, label)) return;
+void close_window(Runtime& runtime, const std::string& label) {
     GtkWindow* window = nullptr;
     {
         std::lock_guard guard(runtime.windows_lock);
@@ -33,6 +31,21 @@ void handle_close_request(Runtime& runtime, const std::string& label) {
         window = std::exchange(it->second->window, nullptr);
     }
     if (window) gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// The close request. A page that listens for it would decide itself; no page
+// of this application can listen (its event commands are refused), so the
+// window closes once the page's beforeunload handler lets it.
+void handle_close_request(Runtime& runtime, const std::string& label) {
+    if (runtime.page_listeners.listens(page_names::close_requested_event, label)) return;
+    GtkWindow* window = nullptr;
+    {
+        std::lock_guard guard(runtime.windows_lock);
+        auto it = runtime.windows.find(label);
+        if (it == runtime.windows.end()) return;
+        window = it->second->window;
+    }
+    if (window) close_when_page_lets(window, [&runtime, label] { close_window(runtime, label); });
 }
 
 void handle_destroyed(Runtime& runtime, const std::string& label) {
@@ -148,7 +161,7 @@ std::optional<std::string> create_window(Runtime& runtime, const context::Window
         gtk_window_set_icon(window, icon_pixbuf(*runtime.app.default_icon).get());
 
     auto* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_container_add(GTK_CONTAINER(window), page_overlay(box));
 
     auto record = std::make_unique<WindowRecord>();
     record->label = entry.label;

@@ -1,0 +1,101 @@
+"""What assistive technology sees of a program's own widgets (its bars,
+buttons, labels and dialogs), read over the accessibility bus of the test's
+display: the tests find what a user sees by its role and text, and click it
+where it is on the screen.
+
+Run as a program, it prints the widgets of process PID as JSON:
+
+    accessible.py PID
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+from harness import wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# Web content has its own accessible tree, which is not what these tests read.
+PAGE_ROLES = ("document web", "document frame")
+
+
+def widgets(display, pid):
+    """The widgets of process `pid` as dicts: role, name, x, y, width,
+    height (on the screen), showing, sensitive."""
+    result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "accessible.py"), str(pid)],
+                            env=display.env, capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        raise AssertionError(f"the accessibility tree could not be read: {result.stderr}")
+    return json.loads(result.stdout)
+
+
+def showing(display, pid, role, name=None):
+    """The widgets of that role (and name) that are on the screen."""
+    return [w for w in widgets(display, pid)
+            if w["role"] == role and w["showing"] and (name is None or w["name"] == name)]
+
+
+def wait_showing(display, pid, role, name=None, sensitive=False, timeout=20.0):
+    """The first widget of that role and name once it is on the screen (and
+    takes clicks, with `sensitive`)."""
+    def find():
+        found = [w for w in showing(display, pid, role, name) if w["sensitive"] or not sensitive]
+        return found[0] if found else None
+    return wait_for(find, timeout, step=0.2, what=f"a {role} {name or ''} on the screen")
+
+
+def wait_gone(display, pid, role, name=None, timeout=20.0):
+    wait_for(lambda: not showing(display, pid, role, name), timeout, step=0.2,
+             what=f"the {role} {name or ''} to go")
+
+
+def click(display, widget, button="1"):
+    """A real click in the middle of the widget."""
+    x = widget["x"] + widget["width"] // 2
+    y = widget["y"] + widget["height"] // 2
+    display.run("xdotool", "mousemove", str(x), str(y), "click", button)
+
+
+def _walk(node, depth, out, atspi):
+    if depth > 30:
+        return
+    try:
+        role = node.get_role_name()
+    except Exception:  # a widget that went away while it was read
+        return
+    if role in PAGE_ROLES:
+        return
+    if role != "application":
+        extents = node.get_extents(atspi.CoordType.SCREEN)
+        states = node.get_state_set()
+        out.append({
+            "role": role,
+            "name": node.get_name() or "",
+            "x": extents.x, "y": extents.y, "width": extents.width, "height": extents.height,
+            "showing": states.contains(atspi.StateType.SHOWING),
+            "sensitive": states.contains(atspi.StateType.SENSITIVE),
+        })
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            _walk(child, depth + 1, out, atspi)
+
+
+def main():
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    pid = int(sys.argv[1])
+    desktop = Atspi.get_desktop(0)
+    out = []
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            _walk(app, 0, out, Atspi)
+    print(json.dumps(out))
+
+
+if __name__ == "__main__":
+    main()
