@@ -394,6 +394,8 @@ class Dashboard:
         # they match.
         self.status = 200
         self.validators = False
+        # Plain texts served at their paths, ahead of the pages.
+        self.texts = {}
         dashboard = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -419,6 +421,9 @@ class Dashboard:
                 dashboard.request_headers.append((url.path, dict(self.headers.items())))
                 if url.path == "/favicon.ico":
                     return self._send(404)
+                if url.path in dashboard.texts:
+                    return self._send(200, dashboard.texts[url.path].encode(),
+                                      "text/plain; charset=utf-8")
                 if url.path.startswith("/flag/"):
                     # Lets a test tell a waiting page to go on.
                     raised = url.path[len("/flag/"):] in dashboard.flags
@@ -581,6 +586,8 @@ class Morvik:
         """`binary` defaults to the http test build; `trust`, a certificate
         file, becomes the only root the process trusts; `wrapper` is a command
         prefix that the program runs under, keeping its pid."""
+        # What the harness makes for the process, it removes in discard().
+        self._made_data_home = data_home is None
         self.data_home = data_home or tempfile.mkdtemp(prefix="morvik-data-")
         env = dict(display_env)
         env["XDG_DATA_HOME"] = self.data_home
@@ -621,6 +628,15 @@ class Morvik:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+    def discard(self):
+        """Ends the process and removes the files the harness made for it."""
+        self.kill()
+        self._stderr.close()
+        if os.path.exists(self.stderr_path):
+            os.remove(self.stderr_path)
+        if self._made_data_home:
+            shutil.rmtree(self.data_home, ignore_errors=True)
 
     def sanitizer_report(self):
         """What a sanitizer wrote to standard error, if anything."""
@@ -718,7 +734,9 @@ class E2ETest(unittest.TestCase):
             kw.setdefault("trust", self.certificate[0])
         app = Morvik(self.display.env, **kw)
         self.processes.append(app)
-        # Cleanups run last first: the process is ended, then its report read.
+        # Cleanups run last first: the process is ended, then its report read,
+        # then its files removed.
+        self.addCleanup(app.discard)
         self.addCleanup(self._no_sanitizer_report, app)
         self.addCleanup(app.kill)
         return app
