@@ -9,6 +9,14 @@ include(GNUInstallDirs)
 
 set(MORVIK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(MORVIK_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
+# The AppStream screenshot is docs/demo.png as the project's site serves it;
+# its size is read from the picture's PNG header.
+file(READ ${CMAKE_SOURCE_DIR}/docs/demo.png MORVIK_SCREENSHOT_SIZE OFFSET 16 LIMIT 8 HEX)
+string(SUBSTRING ${MORVIK_SCREENSHOT_SIZE} 0 8 width)
+string(SUBSTRING ${MORVIK_SCREENSHOT_SIZE} 8 8 height)
+math(EXPR MORVIK_SCREENSHOT_WIDTH "0x${width}")
+math(EXPR MORVIK_SCREENSHOT_HEIGHT "0x${height}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/demo.png)
 foreach(template app.desktop app.metainfo.xml)
     string(REPLACE "app." "${MORVIK_IDENTIFIER}." output ${template})
     configure_file(${MORVIK_PACKAGING}/${template}.in ${MORVIK_PACKAGING_OUT}/${output} @ONLY)
