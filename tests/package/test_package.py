@@ -93,12 +93,16 @@ class Packages(unittest.TestCase):
         for tree in trees.values():
             run(os.path.join(SOURCE, "scripts", "export-tree"), tree)
         rpm_top = os.path.join(cls.out, "rpm", "top")
+        # The three builds share the processors, and make way for the tests
+        # that run beside them.
+        jobs = max(1, (os.cpu_count() or 1) // 3)
         commands = {
             # Source and binaries, as for an upload: lintian reads all three.
-            "deb": ["dpkg-buildpackage", "-us", "-uc"],
-            "deb-again": ["dpkg-buildpackage", "-us", "-uc", "-b"],
+            "deb": ["dpkg-buildpackage", "-us", "-uc", f"-j{jobs}"],
+            "deb-again": ["dpkg-buildpackage", "-us", "-uc", "-b", f"-j{jobs}"],
             # Debian's rpm database knows none of the build requirements.
             "rpm": ["rpmbuild", "-bb", "--build-in-place", "--nodeps",
+                    "--define", f"_smp_mflags -j{jobs}",
                     "--define", f"_topdir {rpm_top}",
                     "--define", f"_tmppath {os.path.join(cls.out, 'rpm', 'tmp')}",
                     "packaging/morvik.spec"],
@@ -107,7 +111,8 @@ class Packages(unittest.TestCase):
         builds = {}
         for name, argv in commands.items():
             log = open(os.path.join(cls.out, f"{name}.log"), "w")
-            builds[name] = (subprocess.Popen(argv, cwd=trees[name], stdin=subprocess.DEVNULL,
+            builds[name] = (subprocess.Popen(["nice", "-n", "10", *argv], cwd=trees[name],
+                                             stdin=subprocess.DEVNULL,
                                              stdout=log, stderr=subprocess.STDOUT), log)
         failed = []
         for name, (process, log) in builds.items():
