@@ -100,6 +100,36 @@ def web_processes(pid):
     return found
 
 
+def session_processes(runtime_dir):
+    """The running processes whose environment names runtime_dir as their
+    runtime folder: what a session started, directly or not."""
+    needle = f"XDG_RUNTIME_DIR={runtime_dir}".encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if needle in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except (OSError, ValueError):
+            continue
+    return found
+
+
+def remove_runtime_dir(runtime_dir):
+    """Removes a session's runtime folder once nothing of the session runs:
+    the accessibility bus's services, or a web process on its way out, would
+    otherwise make it again after it is gone."""
+    deadline = time.monotonic() + 5
+    while session_processes(runtime_dir) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    for pid in session_processes(runtime_dir):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    shutil.rmtree(runtime_dir, True)
+
+
 def mount_namespace(pid):
     return os.readlink(f"/proc/{pid}/ns/mnt")
 
@@ -308,7 +338,7 @@ class Display:
                     proc.wait(5)
                 except subprocess.TimeoutExpired:
                     proc.kill()
-        shutil.rmtree(self.runtime_dir, True)
+        remove_runtime_dir(self.runtime_dir)
 
 
 class Weston:
@@ -373,7 +403,7 @@ class Weston:
                 self.proc.kill()
                 self.proc.wait()
         self._log.close()
-        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        remove_runtime_dir(self.runtime_dir)
 
 
 class Dashboard:
