@@ -137,6 +137,15 @@ function watchDrops() {
   });
 }
 
+// The demo runs Morvik on a data folder of its own, and its server says which.
+function showDataFolder() {
+  const shown = document.getElementById('data-folder');
+  fetch('/data-folder', { cache: 'no-store' })
+    .then((response) => (response.ok ? response.text() : Promise.reject(response.status)))
+    .then((folder) => { shown.textContent = folder; },
+      () => { shown.textContent = 'not named by this server'; });
+}
+
 // Morvik gives a page no new windows, even on a click, when a browser would
 // open one.
 function offerWindowOpen() {
@@ -153,5 +162,6 @@ document.getElementById('is-corva').textContent = `window.isCorva = ${window.isC
 watchDragRefusals();
 callEverything();
 countVisits();
+showDataFolder();
 watchDrops();
 offerWindowOpen();

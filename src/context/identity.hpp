@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "context/build_identity.hpp"
 #include "context/semver.hpp"
 
 namespace morvik::context {
@@ -17,8 +18,8 @@ struct PackageIdentity {
 };
 
 inline constexpr std::string_view product_name = "Morvik";
-inline constexpr std::string_view product_version = "1.0.1";
-inline constexpr std::string_view product_identifier = "com.morvik.app";
+inline constexpr std::string_view product_version = build::version;
+inline constexpr std::string_view product_identifier = build::identifier;
 inline constexpr std::string_view package_authors = "you";
 inline constexpr std::string_view package_description = "Morvik";
 inline constexpr std::string_view package_short_name = "morvik";

@@ -15,7 +15,6 @@ Exits with status 77 when this host does not let it set that up.
 import ctypes
 import os
 import sys
-import tempfile
 
 CLONE_NEWNS = 0x00020000
 CLONE_NEWUSER = 0x10000000
@@ -59,7 +58,11 @@ def hide_bubblewrap():
         enter_user_namespace(os.geteuid())
     check(libc.unshare(CLONE_NEWNS), "unshare(CLONE_NEWNS)")
     mount(None, "/", None, MS_REC | MS_PRIVATE, "making / private")
-    real = tempfile.mkdtemp(prefix="morvik-real-bin-")
+    # The real folder's new place is inside this namespace only (a tmpfs on
+    # /mnt), so that nothing of it is left behind outside.
+    mount("tmpfs", "/mnt", "tmpfs", 0, "mounting a tmpfs on /mnt")
+    real = "/mnt/usr-bin"
+    os.mkdir(real)
     mount("/usr/bin", real, None, MS_BIND, "binding /usr/bin")
     mount("tmpfs", "/usr/bin", "tmpfs", 0, "mounting a tmpfs on /usr/bin")
     for name in os.listdir(real):

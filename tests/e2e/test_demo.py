@@ -2,6 +2,7 @@
 must stay what Morvik does."""
 
 import os
+import shutil
 import tempfile
 import time
 
@@ -60,6 +61,21 @@ class Demo(DemoTest):
         self.assertEqual((shown["cookieVisits"], shown["storageVisits"]), ("1", "1"))
         _, shown, _ = self.run_once(data_home=first.data_home)
         self.assertEqual((shown["cookieVisits"], shown["storageVisits"]), ("2", "2"))
+
+    def test_the_page_shows_the_data_folder_its_server_names(self):
+        data_home = tempfile.mkdtemp(prefix="morvik-demo-data-")
+        self.addCleanup(shutil.rmtree, data_home, True)
+        folder = os.path.join(data_home, "com.morvik.app")
+        self.dashboard.texts["/data-folder"] = folder
+        self.launch(data_home=data_home)
+        self.assertEqual(self.shown_until(lambda s: s["dataFolder"] == folder)["dataFolder"],
+                         folder)
+        self.assertTrue(os.path.isdir(folder))
+
+    def test_a_server_that_names_no_folder_is_shown_as_such(self):
+        self.launch()
+        shown = self.shown_until(lambda s: "server" in s["dataFolder"] and "names" not in s["dataFolder"])
+        self.assertEqual(shown["dataFolder"], "not named by this server")
 
     def click(self, target):
         """Clicks the centre of an element of the page; returns the window."""

@@ -171,6 +171,7 @@ class Drops(E2ETest):
         path = tempfile.mktemp(prefix="morvik-drop-", suffix=".txt")
         with open(path, "w") as f:
             f.write("a file")
+        self.addCleanup(os.remove, path)
         release = self.drag("file", path, (600, 200))
         self.latest(lambda s: s["dragenter"] > 0 and s["dragover"] > 0)
         release()

@@ -37,8 +37,8 @@ window.__CORVA_INTERNALS__.invoke(arguments[0]).then(
 
 
 def package_version():
-    with open(os.path.join(ROOT, "src", "context", "identity.hpp")) as f:
-        return re.search(r'product_version = "([^"]+)"', f.read()).group(1)
+    with open(os.path.join(ROOT, "cmake", "Identity.cmake")) as f:
+        return re.search(r"^set\(MORVIK_VERSION (\S+)\)$", f.read(), re.M).group(1)
 
 
 def png_size(path):

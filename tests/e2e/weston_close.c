@@ -13,8 +13,13 @@
 #include <stdlib.h>
 #include <wayland-server-core.h>
 
-#include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+/* The desktop part moved into libweston itself with version 12. */
+#if __has_include(<libweston/desktop.h>)
+#include <libweston/desktop.h>
+#else
+#include <libweston-desktop/libweston-desktop.h>
+#endif
 
 /* Exported by libweston for its back ends; their header is not installed. */
 void weston_seat_init(struct weston_seat* seat, struct weston_compositor* ec,

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,9 +16,11 @@ const Catalogue& catalogue() {
     return built;
 }
 
-const Manifest& manifest(const std::string& key) {
-    const auto found = catalogue().find(key);
-    if (found == catalogue().end()) throw std::runtime_error("no manifest " + key);
+// By value: GCC 14 takes a reference to a temporary argument for a reference
+// the result might keep.
+const Manifest& manifest(std::string_view key) {
+    const auto found = catalogue().find(std::string(key));
+    if (found == catalogue().end()) throw std::runtime_error("no manifest " + std::string(key));
     return found->second;
 }
 

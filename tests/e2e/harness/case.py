@@ -61,7 +61,9 @@ class E2ETest(unittest.TestCase):
             kw.setdefault("trust", self.certificate[0])
         app = Morvik(self.display.env, **kw)
         self.processes.append(app)
-        # Cleanups run last first: the process is ended, then its report read.
+        # Cleanups run last first: the process is ended, then its report read,
+        # then its files removed.
+        self.addCleanup(app.discard)
         self.addCleanup(self._no_sanitizer_report, app)
         self.addCleanup(app.kill)
         return app

@@ -34,6 +34,8 @@ class Dashboard:
         # they match.
         self.status = 200
         self.validators = False
+        # Plain texts served at their paths, ahead of the pages.
+        self.texts = {}
         # Paths a test answers itself: path -> function(handler, query).
         self.routes = {}
         dashboard = self
@@ -67,6 +69,9 @@ class Dashboard:
                 dashboard.request_headers.append((url.path, dict(self.headers.items())))
                 if url.path == "/favicon.ico":
                     return self._send(404)
+                if url.path in dashboard.texts:
+                    return self._send(200, dashboard.texts[url.path].encode(),
+                                      "text/plain; charset=utf-8")
                 if url.path in dashboard.routes:
                     return dashboard.routes[url.path](self, dict(urllib.parse.parse_qsl(url.query)))
                 if url.path.startswith("/redirect/"):

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import time
 
-from .processes import stop_process, wait_for
+from .processes import remove_runtime_dir, stop_process, wait_for
 
 
 class DesktopSession:
@@ -153,7 +153,7 @@ class Display:
         for proc in (self.wm, self.xvfb):
             if proc:
                 stop_process(proc)
-        shutil.rmtree(self.runtime_dir, True)
+        remove_runtime_dir(self.runtime_dir)
 
 
 class Weston:
@@ -212,4 +212,4 @@ class Weston:
             self.session = None
         stop_process(self.proc)
         self._log.close()
-        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        remove_runtime_dir(self.runtime_dir)

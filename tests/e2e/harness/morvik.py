@@ -1,6 +1,7 @@
 """One Morvik process as the tests start it, and what it wrote."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 
@@ -27,6 +28,8 @@ class Morvik:
         """`binary` defaults to the http test build; `trust`, a certificate
         file, becomes the only root the process trusts; `wrapper` is a command
         prefix that the program runs under, keeping its pid."""
+        # What the harness makes for the process, it removes in discard().
+        self._made_data_home = data_home is None
         self.data_home = data_home or tempfile.mkdtemp(prefix="morvik-data-")
         env = dict(display_env)
         env["XDG_DATA_HOME"] = self.data_home
@@ -67,6 +70,15 @@ class Morvik:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+    def discard(self):
+        """Ends the process and removes the files the harness made for it."""
+        self.kill()
+        self._stderr.close()
+        if os.path.exists(self.stderr_path):
+            os.remove(self.stderr_path)
+        if self._made_data_home:
+            shutil.rmtree(self.data_home, ignore_errors=True)
 
     def sanitizer_report(self):
         """What a sanitizer wrote to standard error, if anything."""

@@ -1,6 +1,8 @@
 """Processes the tests start, and what they are doing."""
 
 import os
+import shutil
+import signal
 import subprocess
 import time
 
@@ -48,6 +50,36 @@ def web_processes(pid):
         if os.path.basename(program) == b"WebKitWebProcess":
             found.append(p)
     return found
+
+
+def session_processes(runtime_dir):
+    """The running processes whose environment names runtime_dir as their
+    runtime folder: what a session started, directly or not."""
+    needle = f"XDG_RUNTIME_DIR={runtime_dir}".encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if needle in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except (OSError, ValueError):
+            continue
+    return found
+
+
+def remove_runtime_dir(runtime_dir):
+    """Removes a session's runtime folder once nothing of the session runs:
+    the accessibility bus's services, or a web process on its way out, would
+    otherwise make it again after it is gone."""
+    deadline = time.monotonic() + 5
+    while session_processes(runtime_dir) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    for pid in session_processes(runtime_dir):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    shutil.rmtree(runtime_dir, True)
 
 
 def mount_namespace(pid):

@@ -18,6 +18,7 @@ window.addEventListener('load', () => {
     })),
     cookieVisits: text('cookie-visits'),
     storageVisits: text('storage-visits'),
+    dataFolder: text('data-folder'),
     openResult: text('open-result'),
     dropLog: Array.from(document.querySelectorAll('#drop-log li'), (item) => item.textContent),
     dropZone: document.getElementById('drop-zone').dataset.state,
