@@ -19,12 +19,12 @@ struct CompositingCheck::State {
 };
 
 CompositingCheck::CompositingCheck(std::optional<graphics::Compositing> fixed)
-    : state_(std::make_shared<State>()) {
-    if (fixed) {
-        state_->answer = fixed;
-        return;
-    }
-    state_->signals = cheap_gl_signals();
+    : CompositingCheck(fixed ? graphics::GlSignals{} : cheap_gl_signals()) {
+    if (fixed) state_->answer = fixed;
+}
+
+CompositingCheck::CompositingCheck(graphics::GlSignals cheap) : state_(std::make_shared<State>()) {
+    state_->signals = std::move(cheap);
     if (!graphics::needs_renderer(state_->signals)) {
         state_->answer = graphics::choose_compositing(state_->signals);
         return;

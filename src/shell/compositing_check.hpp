@@ -17,6 +17,9 @@ class CompositingCheck {
   public:
     // `fixed` is the answer of a build made to run one mode on any machine.
     explicit CompositingCheck(std::optional<graphics::Compositing> fixed = std::nullopt);
+    // From cheap signals gathered elsewhere (the benchmark's, to time the
+    // probe's path on a machine that would not take it).
+    explicit CompositingCheck(graphics::GlSignals cheap);
     CompositingCheck(const CompositingCheck&) = delete;
     CompositingCheck& operator=(const CompositingCheck&) = delete;
     ~CompositingCheck();
