@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "graphics/compositing.hpp"
-#include "shell/compositing_check.hpp"
+#include "graphics/compositing_check.hpp"
 #include "shell/gl_signals.hpp"
 
 namespace {
@@ -56,10 +56,10 @@ void cold_run(const std::string& what) {
         // cheap signals and, when they leave the question open, the probe's
         // thread started; then the answer asked for when the web view is made.
         auto start = Clock::now();
-        morvik::shell::CompositingCheck check;
+        auto check = morvik::shell::start_compositing_check(std::nullopt);
         const double construct = ms_since(start);
         start = Clock::now();
-        (void)check.answer_or_later([](Compositing) {});
+        (void)check->answer_or_later([](Compositing) {});
         std::printf("check %.3f\nanswer %.3f\n", construct, ms_since(start));
     } else if (what == "check-probing") {
         // The same with a GPU device taken as present, so that the probe's
@@ -67,7 +67,7 @@ void cold_run(const std::string& what) {
         auto start = Clock::now();
         auto signals = morvik::shell::cheap_gl_signals();
         signals.gpu_device = true;
-        morvik::shell::CompositingCheck check(signals);
+        morvik::graphics::CompositingCheck check(signals, morvik::shell::probe_gl_renderer);
         const double construct = ms_since(start);
         start = Clock::now();
         (void)check.answer_or_later([](Compositing) {});

@@ -62,4 +62,8 @@ Compositing choose_compositing(const GlSignals& signals) {
     return software_renderer(*signals.renderer) ? Compositing::off : Compositing::webkit_default;
 }
 
+Compositing web_view_compositing(Compositing machine, bool controlled_by_automation) {
+    return controlled_by_automation ? Compositing::webkit_default : machine;
+}
+
 }  // namespace morvik::graphics

@@ -51,4 +51,9 @@ bool needs_renderer(const GlSignals& signals);
 // stays, since only a GPU makes compositing smooth.
 Compositing choose_compositing(const GlSignals& signals);
 
+// What one web view gets of the machine's answer. A web view that WebDriver
+// drives keeps WebKit's default: WebKitGTK's screenshot command waits for a
+// composited frame and never answers without one.
+Compositing web_view_compositing(Compositing machine, bool controlled_by_automation);
+
 }  // namespace morvik::graphics

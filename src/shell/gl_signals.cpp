@@ -136,4 +136,10 @@ std::optional<std::string> probe_gl_renderer() {
     return std::string(reinterpret_cast<const char*>(renderer));
 }
 
+std::unique_ptr<graphics::CompositingCheck> start_compositing_check(
+    std::optional<graphics::Compositing> fixed) {
+    if (fixed) return std::make_unique<graphics::CompositingCheck>(*fixed);
+    return std::make_unique<graphics::CompositingCheck>(cheap_gl_signals(), probe_gl_renderer);
+}
+
 }  // namespace morvik::shell

@@ -17,7 +17,7 @@
 #include "bridge/families.hpp"
 #include "bridge/intake.hpp"
 #include "context/app_context.hpp"
-#include "shell/compositing_check.hpp"
+#include "graphics/compositing_check.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/gobject_ptr.hpp"
 
@@ -63,7 +63,7 @@ struct Runtime {
     // web context is made.
     app::SandboxCheck sandbox;
     // Whether web views composite through GL, asked before GTK starts.
-    std::unique_ptr<CompositingCheck> compositing;
+    std::unique_ptr<graphics::CompositingCheck> compositing;
     EventLoop loop;
     GObjectPtr<GtkApplication> gtk_app;
 

@@ -10,6 +10,7 @@
 #include "bridge/message_carrier.hpp"
 #include "common/panic.hpp"
 #include "context/addresses.hpp"
+#include "shell/gl_signals.hpp"
 #include "shell/runtime.hpp"
 #include "shell/task_runner.hpp"
 #include "shell/window.hpp"
@@ -40,7 +41,7 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     // Started before GTK so that the bubblewrap run, and a GL probe when one
     // is needed, overlap GTK's start-up.
     app::SandboxCheck sandbox;
-    auto compositing_check = std::make_unique<CompositingCheck>(compositing);
+    auto compositing_check = start_compositing_check(compositing);
 
     // The desktop ties the window to its launcher and icon by the program
     // name: the xdg-shell app_id on Wayland (the application has no id) and

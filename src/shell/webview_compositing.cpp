@@ -3,7 +3,9 @@
 namespace morvik::shell {
 namespace {
 
-void set_compositing(WebKitWebView* view, graphics::Compositing compositing) {
+void set_compositing(WebKitWebView* view, graphics::Compositing machine) {
+    const auto compositing =
+        graphics::web_view_compositing(machine, webkit_web_view_is_controlled_by_automation(view));
     if (compositing != graphics::Compositing::off) return;
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "graphics/compositing.hpp"
+#include "graphics/compositing_check.hpp"
 
 namespace morvik::graphics {
 namespace {
@@ -125,6 +129,74 @@ INSTANTIATE_TEST_SUITE_P(
                      {true, false, std::nullopt},
                      false,
                      Compositing::off}));
+
+TEST(WebViewCompositing, AWebViewUnderAutomationKeepsWebKitsDefault) {
+    EXPECT_EQ(web_view_compositing(Compositing::off, false), Compositing::off);
+    EXPECT_EQ(web_view_compositing(Compositing::webkit_default, false),
+              Compositing::webkit_default);
+    EXPECT_EQ(web_view_compositing(Compositing::off, true), Compositing::webkit_default);
+    EXPECT_EQ(web_view_compositing(Compositing::webkit_default, true), Compositing::webkit_default);
+}
+
+// --- Taking the decision at start-up ------------------------------------------
+
+const GlSignals no_gpu{false, false, std::nullopt};
+const GlSignals gpu_device_only{false, true, std::nullopt};
+
+TEST(CompositingCheck, AFixedBuildAnswersAtOnceAndProbesNothing) {
+    CompositingCheck check(Compositing::webkit_default);
+    bool late = false;
+    EXPECT_EQ(check.answer_or_later([&](Compositing) { late = true; }),
+              Compositing::webkit_default);
+    EXPECT_EQ(check.wait(), Compositing::webkit_default);
+    EXPECT_FALSE(late);
+}
+
+TEST(CompositingCheck, WithoutAGpuDeviceItAnswersAtOnceAndMakesNoContext) {
+    std::atomic<bool> probed = false;
+    CompositingCheck check(no_gpu, [&]() -> std::optional<std::string> {
+        probed = true;
+        return "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
+    });
+    EXPECT_EQ(check.answer_or_later([](Compositing) {}), Compositing::off);
+    EXPECT_FALSE(probed);
+}
+
+struct LateCase {
+    std::optional<std::string> renderer;
+    Compositing expected;
+};
+
+class CompositingCheckProbing : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(CompositingCheckProbing, AnAnswerAfterTheWebViewIsMadeIsHandedOverWhenItComes) {
+    std::promise<void> go;
+    auto released = go.get_future().share();
+    CompositingCheck check(gpu_device_only, [released, renderer = GetParam().renderer] {
+        released.wait();
+        return renderer;
+    });
+    std::promise<Compositing> handed;
+    EXPECT_EQ(check.answer_or_later([&](Compositing answer) { handed.set_value(answer); }),
+              std::nullopt);
+    go.set_value();
+    auto answer = handed.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), GetParam().expected);
+    EXPECT_EQ(check.wait(), GetParam().expected);
+    EXPECT_EQ(check.signals().renderer, GetParam().renderer);
+    // Known now: given at once, and nothing is kept for later.
+    bool late = false;
+    EXPECT_EQ(check.answer_or_later([&](Compositing) { late = true; }), GetParam().expected);
+    EXPECT_FALSE(late);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, CompositingCheckProbing,
+                         ::testing::Values(LateCase{"llvmpipe (LLVM 15.0.6, 256 bits)",
+                                                    Compositing::off},
+                                           LateCase{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)",
+                                                    Compositing::webkit_default},
+                                           LateCase{std::nullopt, Compositing::off}));
 
 }  // namespace
 }  // namespace morvik::graphics

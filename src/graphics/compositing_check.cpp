@@ -1,4 +1,4 @@
-#include "shell/compositing_check.hpp"
+#include "graphics/compositing_check.hpp"
 
 #include <condition_variable>
 #include <mutex>
@@ -6,39 +6,38 @@
 #include <vector>
 
 #include "common/panic.hpp"
-#include "shell/gl_signals.hpp"
 
-namespace morvik::shell {
+namespace morvik::graphics {
 
 struct CompositingCheck::State {
     mutable std::mutex lock;
     mutable std::condition_variable answered;
-    graphics::GlSignals signals;
-    std::optional<graphics::Compositing> answer;
+    GlSignals signals;
+    std::optional<Compositing> answer;
     std::vector<Late> waiting;
 };
 
-CompositingCheck::CompositingCheck(std::optional<graphics::Compositing> fixed)
-    : CompositingCheck(fixed ? graphics::GlSignals{} : cheap_gl_signals()) {
-    if (fixed) state_->answer = fixed;
+CompositingCheck::CompositingCheck(Compositing fixed) : state_(std::make_shared<State>()) {
+    state_->answer = fixed;
 }
 
-CompositingCheck::CompositingCheck(graphics::GlSignals cheap) : state_(std::make_shared<State>()) {
+CompositingCheck::CompositingCheck(GlSignals cheap, Probe probe)
+    : state_(std::make_shared<State>()) {
     state_->signals = std::move(cheap);
-    if (!graphics::needs_renderer(state_->signals)) {
-        state_->answer = graphics::choose_compositing(state_->signals);
+    if (!needs_renderer(state_->signals)) {
+        state_->answer = choose_compositing(state_->signals);
         return;
     }
-    probe_ = std::thread([state = state_] {
+    probe_ = std::thread([state = state_, probe = std::move(probe)] {
         exit_on_panic([&] {
             set_thread_display_name("gl probe");
-            auto renderer = probe_gl_renderer();
+            auto renderer = probe();
             std::vector<Late> waiting;
-            graphics::Compositing answer{};
+            Compositing answer{};
             {
                 std::lock_guard guard(state->lock);
                 state->signals.renderer = std::move(renderer);
-                answer = graphics::choose_compositing(state->signals);
+                answer = choose_compositing(state->signals);
                 state->answer = answer;
                 waiting.swap(state->waiting);
             }
@@ -52,21 +51,21 @@ CompositingCheck::~CompositingCheck() {
     if (probe_.joinable()) probe_.join();
 }
 
-std::optional<graphics::Compositing> CompositingCheck::answer_or_later(Late late) {
+std::optional<Compositing> CompositingCheck::answer_or_later(Late late) {
     std::lock_guard guard(state_->lock);
     if (!state_->answer) state_->waiting.push_back(std::move(late));
     return state_->answer;
 }
 
-graphics::Compositing CompositingCheck::wait() const {
+Compositing CompositingCheck::wait() const {
     std::unique_lock guard(state_->lock);
     state_->answered.wait(guard, [&] { return state_->answer.has_value(); });
     return *state_->answer;
 }
 
-graphics::GlSignals CompositingCheck::signals() const {
+GlSignals CompositingCheck::signals() const {
     std::lock_guard guard(state_->lock);
     return state_->signals;
 }
 
-}  // namespace morvik::shell
+}  // namespace morvik::graphics
