@@ -17,6 +17,7 @@
 #include "bridge/families.hpp"
 #include "bridge/intake.hpp"
 #include "context/app_context.hpp"
+#include "graphics/compositing_check.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/gobject_ptr.hpp"
 
@@ -62,6 +63,8 @@ struct Runtime {
     // Whether web processes can run under bubblewrap, asked before the first
     // web context is made.
     app::SandboxCheck sandbox;
+    // Whether web views composite through GL, asked before GTK starts.
+    std::unique_ptr<graphics::CompositingCheck> compositing;
     EventLoop loop;
     GObjectPtr<GtkApplication> gtk_app;
 

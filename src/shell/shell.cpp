@@ -10,6 +10,7 @@
 #include "bridge/channel_store.hpp"
 #include "common/panic.hpp"
 #include "context/addresses.hpp"
+#include "shell/gl_signals.hpp"
 #include "shell/key_mismatch_lines.hpp"
 #include "shell/runtime.hpp"
 #include "shell/task_runner.hpp"
@@ -34,11 +35,14 @@ void create_configured_windows(Runtime& runtime) {
 
 }  // namespace
 
-std::optional<std::string> run_shell(app::Builder builder, context::AppContext context) {
+std::optional<std::string> run_shell(app::Builder builder, context::AppContext context,
+                                     std::optional<graphics::Compositing> compositing) {
     if (!on_main_thread()) return "the event loop can only be created on the main thread";
 
-    // Started before GTK so that the bubblewrap run overlaps GTK's start-up.
+    // Started before GTK so that the bubblewrap run, and a GL probe when one
+    // is needed, overlap GTK's start-up.
     app::SandboxCheck sandbox;
+    auto compositing_check = start_compositing_check(compositing);
 
     // The desktop ties the window to its launcher and icon by the program
     // name: the xdg-shell app_id on Wayland (the application has no id) and
@@ -66,6 +70,7 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     auto* runtime =
         std::make_unique<Runtime>(std::move(builder), std::move(context), std::move(sandbox))
             .release();
+    runtime->compositing = std::move(compositing_check);
 
     // No application id (the GTK id switch is off): no single-instance
     // behaviour, so every start is its own process with its own window.
@@ -105,9 +110,14 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     runtime->loop.run([runtime] { create_configured_windows(*runtime); });
 }
 
-int run_program(const app::ContextBuilder& build) {
+int run_program(const app::ContextBuilder& build,
+                std::optional<graphics::Compositing> compositing) {
     app::start_runtime();
-    exit_on_panic([&] { app::run_with(build, run_shell); });
+    exit_on_panic([&] {
+        app::run_with(build, [compositing](app::Builder builder, context::AppContext context) {
+            return run_shell(std::move(builder), std::move(context), compositing);
+        });
+    });
     return 0;
 }
 

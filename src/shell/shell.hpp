@@ -6,16 +6,21 @@
 #include "app/builder.hpp"
 #include "app/startup.hpp"
 #include "context/app_context.hpp"
+#include "graphics/compositing.hpp"
 
 namespace morvik::shell {
 
 // The window shell's run: initialises GTK, builds the application, creates
 // the configured windows when the loop is ready and runs the loop until the
 // process ends. Returns only when building the application fails.
-std::optional<std::string> run_shell(app::Builder builder, context::AppContext context);
+// `compositing` fixes the web views' compositing instead of asking the
+// machine, for builds that test one mode on any machine.
+std::optional<std::string> run_shell(app::Builder builder, context::AppContext context,
+                                     std::optional<graphics::Compositing> compositing = {});
 
 // The whole program for a context builder: runtime start, the start-up
 // sequence and this shell. Returns only if the shell's run returns.
-int run_program(const app::ContextBuilder& build);
+int run_program(const app::ContextBuilder& build,
+                std::optional<graphics::Compositing> compositing = {});
 
 }  // namespace morvik::shell

@@ -16,6 +16,7 @@
 #include "shell/uri_schemes.hpp"
 #include "shell/web_context.hpp"
 #include "shell/web_context_memory.hpp"
+#include "shell/webview_compositing.hpp"
 #include "shell/webview_ref.hpp"
 #include "shell/window_features.hpp"
 
@@ -65,7 +66,7 @@ void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* cont
     connect_pointer_input(view, ref);
 }
 
-void apply_settings(WebKitWebView* view, const context::WindowConfig& entry) {
+void apply_settings(Runtime& runtime, WebKitWebView* view, const context::WindowConfig& entry) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_webgl(settings, TRUE);
     webkit_settings_set_enable_webaudio(settings, TRUE);
@@ -75,6 +76,7 @@ void apply_settings(WebKitWebView* view, const context::WindowConfig& entry) {
     webkit_settings_set_enable_developer_extras(settings, entry.devtools.value_or(false));
     webkit_settings_set_enable_javascript(settings, !entry.javascript_disabled);
     if (entry.user_agent) webkit_settings_set_user_agent(settings, entry.user_agent->c_str());
+    apply_compositing(runtime, view);
     if (auto* input = webkit_web_view_get_input_method_context(view))
         webkit_input_method_context_set_enable_preedit(input, FALSE);
 
@@ -144,7 +146,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     auto* view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
         "is-controlled-by-automation", automation, "website-policies", policies.get(), nullptr));
-    apply_settings(view, entry);
+    apply_settings(runtime, view, entry);
 
     for (const auto& script : scripts) {
         auto* user_script =

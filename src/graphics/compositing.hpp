@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Whether web views composite their pages through GL, decided once at
+// start-up from what the machine shows of its GL. Where GL would come from a
+// software rasterizer, compositing through it costs memory and start-up time
+// and gives nothing: the CPU paints either way.
+namespace morvik::graphics {
+
+// What the shell gathers about the machine's GL.
+struct GlSignals {
+    // Mesa is told to render in software (LIBGL_ALWAYS_SOFTWARE).
+    bool software_requested = false;
+    // A GPU device node this user can open: a DRM render node, or the device
+    // of NVIDIA's own driver, whose GL needs no render node.
+    bool gpu_device = false;
+    // The renderer string of a GL context made on that device; nullopt when
+    // none could be made.
+    std::optional<std::string> renderer;
+};
+
+enum class Compositing {
+    // WebKit's own choice: accelerated compositing through GL.
+    webkit_default,
+    // Off: pages are painted on the CPU and shown as images; WebGL still
+    // renders through GL.
+    off,
+};
+
+// How Mesa reads a boolean switch such as LIBGL_ALWAYS_SOFTWARE: "1",
+// "true", "y" and "yes" (any case) turn it on; anything else, or no value,
+// leaves it off.
+bool mesa_switch_on(std::optional<std::string_view> value);
+
+// Whether a GL renderer string names a software rasterizer (llvmpipe,
+// softpipe, SwiftShader, WARP, ...), also when a virtual GPU forwards to one
+// on its host ("virgl (LLVMPIPE ...)").
+bool software_renderer(std::string_view renderer);
+
+// Whether the cheap signals leave the question open, so that a GL context is
+// worth making for its renderer string: only then is there a device that
+// could give hardware GL.
+bool needs_renderer(const GlSignals& signals);
+
+// Compositing is turned off when there is no hardware GL: Mesa is told to
+// render in software, there is no GPU device, no context can be made on it,
+// or the context's renderer is a software one. Otherwise WebKit's default
+// stays, since only a GPU makes compositing smooth.
+Compositing choose_compositing(const GlSignals& signals);
+
+// What one web view gets of the machine's answer. A web view that WebDriver
+// drives keeps WebKit's default: WebKitGTK's screenshot command waits for a
+// composited frame and never answers without one.
+Compositing web_view_compositing(Compositing machine, bool controlled_by_automation);
+
+}  // namespace morvik::graphics

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "graphics/compositing.hpp"
+#include "graphics/compositing_check.hpp"
+
+namespace morvik::shell {
+
+// The signals that cost next to nothing (a few microseconds): Mesa's software
+// switch in the environment and the GPU device nodes this user can open. The
+// renderer is left unset.
+graphics::GlSignals cheap_gl_signals();
+
+// The renderer string of a short-lived GL ES context made off screen through
+// EGL, on no display of the desktop's, or nullopt when none can be made.
+// Loads the GL driver: tens of milliseconds, so never on the main thread.
+std::optional<std::string> probe_gl_renderer();
+
+// The compositing check of this machine, started from the signals above, or
+// fixed to `fixed` (test builds that run one mode on any machine).
+std::unique_ptr<graphics::CompositingCheck> start_compositing_check(
+    std::optional<graphics::Compositing> fixed);
+
+}  // namespace morvik::shell

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "graphics/compositing.hpp"
+#include "graphics/compositing_check.hpp"
+
+namespace morvik::graphics {
+namespace {
+
+// --- Renderer strings ------------------------------------------------------
+
+struct RendererCase {
+    std::string_view renderer;
+    bool software;
+};
+
+class Renderer : public ::testing::TestWithParam<RendererCase> {};
+
+TEST_P(Renderer, TellsSoftwareRasterizersFromGpus) {
+    EXPECT_EQ(software_renderer(GetParam().renderer), GetParam().software) << GetParam().renderer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, Renderer,
+    ::testing::Values(
+        // Mesa's software rasterizers, old and new
+        RendererCase{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        RendererCase{"llvmpipe (LLVM 19.1.7, 128 bits)", true}, RendererCase{"softpipe", true},
+        RendererCase{"SWR (LLVM 10.0.0, 256 bits)", true},
+        RendererCase{"Software Rasterizer", true},
+        // GL on Vulkan on lavapipe, and a virtual GPU whose host renders in software
+        RendererCase{"zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", true},
+        RendererCase{"virgl (LLVMPIPE (LLVM 15.0.6, 256 bits))", true},
+        // Google's and Microsoft's
+        RendererCase{"Google SwiftShader", true},
+        RendererCase{
+            "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)",
+            true},
+        RendererCase{"D3D12 (Microsoft Basic Render Driver)", true},
+        // Virtual GPUs backed by the host's GPU
+        RendererCase{"SVGA3D; build: RELEASE;  LLVM;", false}, RendererCase{"virgl", false},
+        RendererCase{"virgl (AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49))", false},
+        RendererCase{"D3D12 (NVIDIA GeForce RTX 3060)", false},
+        // Real drivers; radeonsi names LLVM, which is no software rasterizer
+        RendererCase{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        RendererCase{"AMD Radeon RX 6800 XT (navi21, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+                     false},
+        RendererCase{"NVIDIA GeForce RTX 3080/PCIe/SSE2", false}, RendererCase{"NV167", false},
+        RendererCase{"V3D 4.2", false}, RendererCase{"Mali-G52 (Panfrost)", false},
+        RendererCase{"Adreno (TM) 618", false}));
+
+// --- Mesa's software switch --------------------------------------------------
+
+struct SwitchCase {
+    std::optional<std::string_view> value;
+    bool on;
+};
+
+class MesaSwitch : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(MesaSwitch, ReadsItAsMesaDoes) {
+    EXPECT_EQ(mesa_switch_on(GetParam().value), GetParam().on);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MesaSwitch,
+                         ::testing::Values(SwitchCase{std::nullopt, false}, SwitchCase{"", false},
+                                           SwitchCase{"1", true}, SwitchCase{"true", true},
+                                           SwitchCase{"TRUE", true}, SwitchCase{"y", true},
+                                           SwitchCase{"Yes", true}, SwitchCase{"0", false},
+                                           SwitchCase{"false", false}, SwitchCase{"no", false},
+                                           SwitchCase{"2", false}, SwitchCase{"on", false}));
+
+// --- The decision ------------------------------------------------------------
+
+struct DecisionCase {
+    std::string_view name;
+    GlSignals signals;
+    bool probe;
+    Compositing expected;
+};
+
+class Decision : public ::testing::TestWithParam<DecisionCase> {};
+
+TEST_P(Decision, TurnsCompositingOffWithoutHardwareGl) {
+    const auto& c = GetParam();
+    EXPECT_EQ(needs_renderer(c.signals), c.probe) << c.name;
+    EXPECT_EQ(choose_compositing(c.signals), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, Decision,
+    ::testing::Values(
+        DecisionCase{"no render node", {false, false, std::nullopt}, false, Compositing::off},
+        DecisionCase{
+            "render node, but no GL context", {false, true, std::nullopt}, true, Compositing::off},
+        DecisionCase{
+            "render node, a context without a renderer", {false, true, ""}, true, Compositing::off},
+        DecisionCase{"render node of a 2D-only virtual GPU: llvmpipe",
+                     {false, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+                     true,
+                     Compositing::off},
+        DecisionCase{"VMware's virtual GPU",
+                     {false, true, "SVGA3D; build: RELEASE;  LLVM;"},
+                     true,
+                     Compositing::webkit_default},
+        DecisionCase{"virgl on a host GPU",
+                     {false, true, "virgl (Mesa Intel(R) Xe Graphics)"},
+                     true,
+                     Compositing::webkit_default},
+        DecisionCase{"virgl on a software host",
+                     {false, true, "virgl (LLVMPIPE (LLVM 15.0.6))"},
+                     true,
+                     Compositing::off},
+        DecisionCase{"a real GPU",
+                     {false, true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"},
+                     true,
+                     Compositing::webkit_default},
+        DecisionCase{"a real GPU, but Mesa told to render in software",
+                     {true, true, std::nullopt},
+                     false,
+                     Compositing::off},
+        DecisionCase{"Mesa told to render in software, no render node",
+                     {true, false, std::nullopt},
+                     false,
+                     Compositing::off}));
+
+TEST(WebViewCompositing, AWebViewUnderAutomationKeepsWebKitsDefault) {
+    EXPECT_EQ(web_view_compositing(Compositing::off, false), Compositing::off);
+    EXPECT_EQ(web_view_compositing(Compositing::webkit_default, false),
+              Compositing::webkit_default);
+    EXPECT_EQ(web_view_compositing(Compositing::off, true), Compositing::webkit_default);
+    EXPECT_EQ(web_view_compositing(Compositing::webkit_default, true), Compositing::webkit_default);
+}
+
+// --- Taking the decision at start-up ------------------------------------------
+
+const GlSignals no_gpu{false, false, std::nullopt};
+const GlSignals gpu_device_only{false, true, std::nullopt};
+
+TEST(CompositingCheck, AFixedBuildAnswersAtOnceAndProbesNothing) {
+    CompositingCheck check(Compositing::webkit_default);
+    bool late = false;
+    EXPECT_EQ(check.answer_or_later([&](Compositing) { late = true; }),
+              Compositing::webkit_default);
+    EXPECT_EQ(check.wait(), Compositing::webkit_default);
+    EXPECT_FALSE(late);
+}
+
+TEST(CompositingCheck, WithoutAGpuDeviceItAnswersAtOnceAndMakesNoContext) {
+    std::atomic<bool> probed = false;
+    CompositingCheck check(no_gpu, [&]() -> std::optional<std::string> {
+        probed = true;
+        return "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
+    });
+    EXPECT_EQ(check.answer_or_later([](Compositing) {}), Compositing::off);
+    EXPECT_FALSE(probed);
+}
+
+struct LateCase {
+    std::optional<std::string> renderer;
+    Compositing expected;
+};
+
+class CompositingCheckProbing : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(CompositingCheckProbing, AnAnswerAfterTheWebViewIsMadeIsHandedOverWhenItComes) {
+    std::promise<void> go;
+    auto released = go.get_future().share();
+    CompositingCheck check(gpu_device_only, [released, renderer = GetParam().renderer] {
+        released.wait();
+        return renderer;
+    });
+    std::promise<Compositing> handed;
+    EXPECT_EQ(check.answer_or_later([&](Compositing answer) { handed.set_value(answer); }),
+              std::nullopt);
+    go.set_value();
+    auto answer = handed.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), GetParam().expected);
+    EXPECT_EQ(check.wait(), GetParam().expected);
+    EXPECT_EQ(check.signals().renderer, GetParam().renderer);
+    // Known now: given at once, and nothing is kept for later.
+    bool late = false;
+    EXPECT_EQ(check.answer_or_later([&](Compositing) { late = true; }), GetParam().expected);
+    EXPECT_FALSE(late);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, CompositingCheckProbing,
+                         ::testing::Values(LateCase{"llvmpipe (LLVM 15.0.6, 256 bits)",
+                                                    Compositing::off},
+                                           LateCase{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)",
+                                                    Compositing::webkit_default},
+                                           LateCase{std::nullopt, Compositing::off}));
+
+}  // namespace
+}  // namespace morvik::graphics
