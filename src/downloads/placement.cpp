@@ -1,7 +1,7 @@
 #include "downloads/placement.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
