@@ -78,57 +78,57 @@ INSTANTIATE_TEST_SUITE_P(Values, MesaSwitch,
 
 // --- The decision ------------------------------------------------------------
 
-struct DecisionCase {
+struct CompositingCase {
     std::string_view name;
     GlSignals signals;
     bool probe;
     Compositing expected;
 };
 
-class Decision : public ::testing::TestWithParam<DecisionCase> {};
+class CompositingDecision : public ::testing::TestWithParam<CompositingCase> {};
 
-TEST_P(Decision, TurnsCompositingOffWithoutHardwareGl) {
+TEST_P(CompositingDecision, TurnsCompositingOffWithoutHardwareGl) {
     const auto& c = GetParam();
     EXPECT_EQ(needs_renderer(c.signals), c.probe) << c.name;
     EXPECT_EQ(choose_compositing(c.signals), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Machines, Decision,
+    Machines, CompositingDecision,
     ::testing::Values(
-        DecisionCase{"no render node", {false, false, std::nullopt}, false, Compositing::off},
-        DecisionCase{
+        CompositingCase{"no render node", {false, false, std::nullopt}, false, Compositing::off},
+        CompositingCase{
             "render node, but no GL context", {false, true, std::nullopt}, true, Compositing::off},
-        DecisionCase{
+        CompositingCase{
             "render node, a context without a renderer", {false, true, ""}, true, Compositing::off},
-        DecisionCase{"render node of a 2D-only virtual GPU: llvmpipe",
-                     {false, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
-                     true,
-                     Compositing::off},
-        DecisionCase{"VMware's virtual GPU",
-                     {false, true, "SVGA3D; build: RELEASE;  LLVM;"},
-                     true,
-                     Compositing::webkit_default},
-        DecisionCase{"virgl on a host GPU",
-                     {false, true, "virgl (Mesa Intel(R) Xe Graphics)"},
-                     true,
-                     Compositing::webkit_default},
-        DecisionCase{"virgl on a software host",
-                     {false, true, "virgl (LLVMPIPE (LLVM 15.0.6))"},
-                     true,
-                     Compositing::off},
-        DecisionCase{"a real GPU",
-                     {false, true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"},
-                     true,
-                     Compositing::webkit_default},
-        DecisionCase{"a real GPU, but Mesa told to render in software",
-                     {true, true, std::nullopt},
-                     false,
-                     Compositing::off},
-        DecisionCase{"Mesa told to render in software, no render node",
-                     {true, false, std::nullopt},
-                     false,
-                     Compositing::off}));
+        CompositingCase{"render node of a 2D-only virtual GPU: llvmpipe",
+                        {false, true, "llvmpipe (LLVM 15.0.6, 256 bits)"},
+                        true,
+                        Compositing::off},
+        CompositingCase{"VMware's virtual GPU",
+                        {false, true, "SVGA3D; build: RELEASE;  LLVM;"},
+                        true,
+                        Compositing::webkit_default},
+        CompositingCase{"virgl on a host GPU",
+                        {false, true, "virgl (Mesa Intel(R) Xe Graphics)"},
+                        true,
+                        Compositing::webkit_default},
+        CompositingCase{"virgl on a software host",
+                        {false, true, "virgl (LLVMPIPE (LLVM 15.0.6))"},
+                        true,
+                        Compositing::off},
+        CompositingCase{"a real GPU",
+                        {false, true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"},
+                        true,
+                        Compositing::webkit_default},
+        CompositingCase{"a real GPU, but Mesa told to render in software",
+                        {true, true, std::nullopt},
+                        false,
+                        Compositing::off},
+        CompositingCase{"Mesa told to render in software, no render node",
+                        {true, false, std::nullopt},
+                        false,
+                        Compositing::off}));
 
 TEST(WebViewCompositing, AWebViewUnderAutomationKeepsWebKitsDefault) {
     EXPECT_EQ(web_view_compositing(Compositing::off, false), Compositing::off);
