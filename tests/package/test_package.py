@@ -17,6 +17,7 @@ import xml.etree.ElementTree as ElementTree
 
 import harness
 
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("MORVIK_BUILD_DIR", "")
 VERSION = os.environ.get("MORVIK_VERSION", "")
 IDENTIFIER = os.environ.get("MORVIK_IDENTIFIER", "")
