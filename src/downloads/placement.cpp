@@ -70,7 +70,7 @@ Expected<Reservation> reserve(const std::filesystem::path& folder, std::string_v
             return reserved.contains(candidate) || name_in_use(folder / candidate);
         },
         max_number);
-    if (!free) return Unexpected{"every name for " + std::string(name) + " is taken"};
+    if (!free) return Unexpected{"no free name is left for " + std::string(name)};
 
     const std::string pattern = (folder / temporary_name_template(*free)).string();
     std::vector<char> path(pattern.begin(), pattern.end());
@@ -100,7 +100,7 @@ Expected<std::filesystem::path> place(const std::filesystem::path& temporary,
             return Unexpected{"the file cannot be saved in " + folder.string() + ": " +
                               error_text(failure)};
     }
-    return Unexpected{"every name for " + name + " is taken"};
+    return Unexpected{"no free name is left for " + name};
 }
 
 void discard(const std::filesystem::path& temporary) noexcept {
