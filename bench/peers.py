@@ -204,13 +204,12 @@ def dashboard_port(build):
         for line in f:
             if line.startswith("MORVIK_E2E_PORT:"):
                 return int(line.split("=", 1)[1])
-    return harness.PORT
+    raise SystemExit(f"{build} is not a configured build tree")
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
-    harness.PORT = dashboard_port(build)
     # Four cores for each process tree, the same four for every program, so
     # that other work on the machine moves all launches alike.
     cpus = sorted(os.sched_getaffinity(0))
@@ -218,7 +217,7 @@ def main():
         os.sched_setaffinity(0, cpus[-4:])
     root = tempfile.mkdtemp(prefix="morvik-peers-")
     display = harness.Display(window_manager=False)
-    dashboard = harness.Dashboard("basic")
+    dashboard = harness.Dashboard("basic", port=dashboard_port(build))
     everyone = programs(build, root, dashboard.url)
     present = [p for p in everyone if p.available]
     try:

@@ -7,7 +7,8 @@ chart redrawn on every frame and a 3,000-row table under a fixed header. Real
 wheel events (xdotool, through the X server) scroll the table while the page
 times five seconds of frames with requestAnimationFrame: the frame rate, the
 longest frame, the 95th percentile and the frames over 50 ms; the harness
-takes the CPU time of the whole process tree over the same stretch. Rounds
+takes the CPU time of the whole process tree, and of the X server that
+shows its frames, over the same stretch. Rounds
 alternate between the two test builds fixed one way each, and the program's
 own build, which asks the machine, runs beside them.
 
@@ -15,6 +16,7 @@ own build, which asks the machine, runs beside them.
 """
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -39,7 +41,9 @@ def round_of(display, dashboard, binary):
         x, y = harness.window_origin(display, window)
         display.run("xdotool", "mousemove", str(x + 600), str(y + 500))
         pids = harness.process_tree(app.pid)
+        server = [display.xvfb.pid]
         cpu_before, wall_before = cpu_seconds(pids), time.monotonic()
+        server_before = cpu_seconds(server)
         clicks = (SECONDS + 2) * 1000 // WHEEL_DELAY_MS
         wheel = subprocess.Popen(["xdotool", "click", "--repeat", str(clicks), "--delay",
                                   str(WHEEL_DELAY_MS), "5"], env=display.env)
@@ -48,6 +52,7 @@ def round_of(display, dashboard, binary):
             cpu = cpu_seconds(harness.process_tree(app.pid)) - cpu_before
             wall = time.monotonic() - wall_before
             seen["cpu"] = 100 * cpu / wall
+            seen["server_cpu"] = 100 * (cpu_seconds(server) - server_before) / wall
             seen["composited"] = composited(harness.process_tree(app.pid))
         finally:
             wheel.kill()
@@ -55,12 +60,14 @@ def round_of(display, dashboard, binary):
         return seen
     finally:
         app.kill()
+        app.wait(5)  # closes its standard error file
+        shutil.rmtree(app.data_home, True)
+        os.unlink(app.stderr_path)
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    harness.PORT = dashboard_port(build)
     e2e = os.path.join(build, "tests", "e2e")
     builds = {
         "compositing off": os.path.join(e2e, "morvik_e2e_compositing_off"),
@@ -72,7 +79,7 @@ def main():
     if len(cpus) > 4:
         os.sched_setaffinity(0, cpus[-4:])
     display = harness.Display(window_manager=False)
-    dashboard = harness.Dashboard("smoothness")
+    dashboard = harness.Dashboard("smoothness", port=dashboard_port(build))
     results = {name: [] for name in builds}
     try:
         for _ in range(rounds):
@@ -86,8 +93,8 @@ def main():
           f"the table, under Xvfb on {len(os.sched_getaffinity(0))} of {os.cpu_count()} cores")
     print()
     print("| build | composited through GL | frame rate | longest frame | 95th percentile "
-          "| frames over 50 ms | CPU of the tree | scrolled |")
-    print("|---|---|---|---|---|---|---|---|")
+          "| frames over 50 ms | CPU of the tree | CPU of the X server | scrolled |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for name, seen in results.items():
         def med(key):
             return statistics.median(r[key] for r in seen)
@@ -95,7 +102,8 @@ def main():
         mode = "yes" if modes == {True} else "no" if modes == {False} else "varied"
         print(f"| {name} | {mode} | {med('fps'):.1f} fps | {med('longest'):.0f} ms "
               f"(worst {max(r['longest'] for r in seen):.0f}) | {med('p95'):.1f} ms "
-              f"| {med('over50'):.0f} | {med('cpu'):.0f} % of a core | {med('scrolled'):.0f} px |")
+              f"| {med('over50'):.0f} | {med('cpu'):.0f} % of a core | {med('server_cpu'):.0f} % "
+              f"| {med('scrolled'):.0f} px |")
     print()
     print("medians of the rounds")
 

@@ -12,6 +12,8 @@ BUILDS = {
     "off": os.environ.get("MORVIK_E2E_UNCOMPOSITED_BINARY", ""),
     "webkit_default": os.environ.get("MORVIK_E2E_COMPOSITED_BINARY", ""),
 }
+# How the test build itself composites: "detect" asks the machine.
+FIXED = os.environ.get("MORVIK_E2E_COMPOSITING", "detect") != "detect"
 GREEN = (0, 255, 0, 255)
 
 
@@ -78,7 +80,12 @@ class WebGlInBothModes(E2ETest):
 
 
 class MachineDecides(E2ETest):
-    """The program's own build, which asks the machine."""
+    """The test build when it asks the machine, as the program does."""
+
+    def setUp(self):
+        if FIXED:
+            self.skipTest("this build tree fixes the test build's compositing")
+        super().setUp()
 
     def loaded_compositor_threads(self, **kw):
         app = self.launch(**kw)
