@@ -127,14 +127,17 @@ void on_close_clicked(GtkButton*, gpointer data) {
     close(bar_of(data));
 }
 
+// A count that comes after the bar closed belongs to no search any more.
 void on_counted_matches(WebKitFindController*, guint count, gpointer data) {
     auto& f = bar_of(data);
+    if (!gtk_widget_get_visible(f.bar)) return;
     f.matches.counted(count);
     show_status(f);
 }
 
 void on_failed_to_find(WebKitFindController*, gpointer data) {
     auto& f = bar_of(data);
+    if (!gtk_widget_get_visible(f.bar)) return;
     f.matches.not_found();
     show_status(f);
 }

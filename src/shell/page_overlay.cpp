@@ -13,7 +13,7 @@ namespace {
 constexpr const char* top_bars_key = "morvik-top-bars";
 
 constexpr const char* hanging_panel_css =
-    "box { background-color: @theme_bg_color; border: 1px solid @borders;"
+    "box { background-color: @theme_bg_color; border: 1px solid alpha(currentColor, 0.25);"
     " border-top-width: 0; border-radius: 0 0 6px 6px;"
     " box-shadow: 0 2px 4px alpha(black, 0.2); }";
 

@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE_ROLES = ("document web", "document frame")
 
 
+
 def widgets(display, pid):
     """The widgets of process `pid` as dicts: role, name, x, y, width,
     height (on the screen), showing, sensitive."""
@@ -57,10 +58,15 @@ def click(display, widget, button="1"):
     display.run("xdotool", "mousemove", str(x), str(y), "click", button)
 
 
-def _walk(node, depth, out, atspi):
+def _walk(node, pid, depth, out, atspi):
     if depth > 30:
         return
     try:
+        # The page's tree is served by the web process, which cannot answer
+        # while the page waits (on its beforeunload question, say): it is
+        # never asked.
+        if node.get_process_id() != pid:
+            return
         role = node.get_role_name()
     except Exception:  # a widget that went away while it was read
         return
@@ -79,7 +85,7 @@ def _walk(node, depth, out, atspi):
     for i in range(node.get_child_count()):
         child = node.get_child_at_index(i)
         if child is not None:
-            _walk(child, depth + 1, out, atspi)
+            _walk(child, pid, depth + 1, out, atspi)
 
 
 def main():
@@ -93,7 +99,7 @@ def main():
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
         if app is not None and app.get_process_id() == pid:
-            _walk(app, 0, out, Atspi)
+            _walk(app, pid, 0, out, Atspi)
     print(json.dumps(out))
 
 

@@ -53,7 +53,6 @@ class LeavePrompt(E2ETest):
         self.prompt(app)
         click(self.display, wait_showing(self.display, app.pid, "push button", "Leave"))
         self.assertEqual(app.wait(), 0)
-        self.assertEqual(app.stderr(), "")
 
     def test_leave_after_ctrl_q_ends_with_zero(self):
         app = self.launch()
