@@ -1,11 +1,11 @@
 """One Morvik process as the tests start it, and what it wrote."""
 
 import os
-import shutil
 import subprocess
 import tempfile
 
 from .network import trusting_only
+from .processes import remove_runtime_dir
 from .settings import MORVIK, SANITIZED, SANITIZER_REPORT
 
 
@@ -78,7 +78,7 @@ class Morvik:
         if os.path.exists(self.stderr_path):
             os.remove(self.stderr_path)
         if self._made_data_home:
-            shutil.rmtree(self.data_home, ignore_errors=True)
+            remove_runtime_dir(self.data_home, "XDG_DATA_HOME")
 
     def sanitizer_report(self):
         """What a sanitizer wrote to standard error, if anything."""

@@ -52,10 +52,10 @@ def web_processes(pid):
     return found
 
 
-def session_processes(runtime_dir):
-    """The running processes whose environment names runtime_dir as their
-    runtime folder: what a session started, directly or not."""
-    needle = f"XDG_RUNTIME_DIR={runtime_dir}".encode()
+def session_processes(folder, variable="XDG_RUNTIME_DIR"):
+    """The running processes whose environment names `folder` in `variable`
+    (their runtime folder, say): what a session started, directly or not."""
+    needle = f"{variable}={folder}".encode()
     found = []
     for entry in os.listdir("/proc"):
         try:
@@ -67,19 +67,20 @@ def session_processes(runtime_dir):
     return found
 
 
-def remove_runtime_dir(runtime_dir):
-    """Removes a session's runtime folder once nothing of the session runs:
-    the accessibility bus's services, or a web process on its way out, would
+def remove_runtime_dir(folder, variable="XDG_RUNTIME_DIR"):
+    """Removes a session's folder (its runtime folder, or a process's data
+    folder) once nothing that names it in `variable` runs: the accessibility
+    bus's services, or a web or network process on its way out, would
     otherwise make it again after it is gone."""
     deadline = time.monotonic() + 5
-    while session_processes(runtime_dir) and time.monotonic() < deadline:
+    while session_processes(folder, variable) and time.monotonic() < deadline:
         time.sleep(0.05)
-    for pid in session_processes(runtime_dir):
+    for pid in session_processes(folder, variable):
         try:
             os.kill(pid, signal.SIGKILL)
         except OSError:
             pass
-    shutil.rmtree(runtime_dir, True)
+    shutil.rmtree(folder, True)
 
 
 def mount_namespace(pid):
