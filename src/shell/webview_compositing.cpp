@@ -1,5 +1,7 @@
 #include "shell/webview_compositing.hpp"
 
+#include "graphics/compositing.hpp"
+
 namespace morvik::shell {
 namespace {
 
