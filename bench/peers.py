@@ -31,10 +31,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
-from launch_memory import memory_kib  # noqa: E402
+import harness
+from launch_memory import memory_kib
 
 WIDTH, HEIGHT = 1200, 800
 

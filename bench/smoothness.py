@@ -22,11 +22,9 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-
-import harness  # noqa: E402
-from offline_page import cpu_seconds  # noqa: E402
-from peers import composited, dashboard_port  # noqa: E402
+import harness
+from offline_page import cpu_seconds
+from peers import composited, dashboard_port
 
 SECONDS = 5  # as the page times them
 WHEEL_DELAY_MS = 50  # 20 wheel clicks a second
