@@ -18,30 +18,12 @@
 #include <vector>
 
 #include "app/bus_address.hpp"
+#include "common/unique_fd.hpp"
 
 extern char** environ;
 
 namespace morvik::app {
 namespace {
-
-// Owns a file descriptor.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
 
 std::string cannot_run(const std::string& path, int error) {
     return path + " cannot be run: " + std::strerror(error);
@@ -78,8 +60,8 @@ bool read_until_closed(int fd, std::string& text, std::chrono::milliseconds limi
 std::optional<std::string> run_bubblewrap(const std::string& path) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return "no pipe for " + path + ": " + std::strerror(errno);
-    Fd read_end(ends[0]);
-    Fd write_end(ends[1]);
+    UniqueFd read_end(ends[0]);
+    UniqueFd write_end(ends[1]);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

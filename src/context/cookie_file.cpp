@@ -8,28 +8,14 @@
 #include <cerrno>
 #include <string_view>
 
+#include "common/unique_fd.hpp"
 #include "context/cookie_text.hpp"
 
 namespace morvik::context {
 namespace {
 
-// Owns a file descriptor.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 std::optional<std::string> read_regular(const std::filesystem::path& file) {
-    const Fd fd(open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const UniqueFd fd(open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string contents;
@@ -59,7 +45,7 @@ std::optional<std::filesystem::path> keep_copy(const std::filesystem::path& base
     for (int n = 1; n < 100; ++n) {
         auto path = base;
         if (n > 1) path += "-" + std::to_string(n);
-        const Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd.get() < 0) {
             if (errno == EEXIST) continue;
             return std::nullopt;
@@ -77,7 +63,7 @@ std::optional<std::filesystem::path> keep_copy(const std::filesystem::path& base
 // next to it, then renamed over it.
 bool replace(const std::filesystem::path& file, std::string_view contents) {
     std::string temporary = file.string() + ".mending-XXXXXX";
-    const Fd fd(mkostemp(temporary.data(), O_CLOEXEC));
+    const UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) return false;
     if (fchmod(fd.get(), 0600) != 0 || !write_all(fd.get(), contents) ||
         rename(temporary.c_str(), file.c_str()) != 0) {
@@ -85,7 +71,7 @@ bool replace(const std::filesystem::path& file, std::string_view contents) {
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    if (const Fd folder(open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (const UniqueFd folder(open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         folder.get() >= 0)
         fsync(folder.get());
     return true;

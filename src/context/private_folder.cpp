@@ -1,4 +1,5 @@
 #include "context/private_folder.hpp"
+#include "common/unique_fd.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,20 +30,6 @@ void put_le32(std::string& out, std::uint32_t value) {
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
-};
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
 };
 
 constexpr const char* default_acl = "system.posix_acl_default";
@@ -80,7 +67,7 @@ void tighten(int folder, int depth) {
         if (fstatat(folder, entry->d_name, &child, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(child.st_mode)) continue;
         if (S_ISDIR(child.st_mode)) {
-            const Fd inner(
+            const UniqueFd inner(
                 openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (inner.get() >= 0) tighten(inner.get(), depth + 1);
             continue;
@@ -134,7 +121,7 @@ std::error_code make_private_folder(const std::filesystem::path& folder) {
         if (stat(folder.c_str(), &info) != 0) return {errno, std::generic_category()};
         if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
     }
-    const Fd top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // A walk at every start would cost about 2 ms per thousand files.
     if (top.get() >= 0 && !already_private(top.get())) tighten(top.get(), 0);
     return {};
