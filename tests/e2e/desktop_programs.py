@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 from accessibility import Accessibility
-from harness import E2ETest, wait_for
+from harness import E2ETest, end_processes_naming, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORDER = os.path.join(HERE, "record_program.py")
@@ -68,6 +68,8 @@ class DesktopTest(E2ETest):
         self.addCleanup(shutil.rmtree, self.home, True)
         self.config_home = os.path.join(self.home, ".config")
         self.data_home = os.path.join(self.home, ".local", "share")
+        # What Morvik hands off may still be running when the test ends.
+        self.addCleanup(end_processes_naming, self.data_home, "XDG_DATA_HOME")
         records = os.path.join(self.home, "records")
         os.makedirs(records)
         self.desktop = DesktopPrograms(self.data_home, self.config_home, records, self.programs)

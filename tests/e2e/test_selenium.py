@@ -12,7 +12,7 @@ import tempfile
 import threading
 import warnings
 
-from harness import E2ETest, HERE, MORVIK, process_tree, wait_for
+from harness import E2ETest, HERE, MORVIK, end_processes_naming, process_tree, wait_for
 from webdriver import WebKitWebDriver
 
 try:
@@ -62,6 +62,8 @@ class Selenium(E2ETest):
     def environment(self, automation):
         data_home = tempfile.mkdtemp(prefix="morvik-selenium-")
         self.addCleanup(shutil.rmtree, data_home, True)
+        # The driver's Morvik may still be ending when the test does.
+        self.addCleanup(end_processes_naming, data_home, "XDG_DATA_HOME")
         env = dict(self.display.env, XDG_DATA_HOME=data_home)
         env.pop("CORVA_WEBVIEW_AUTOMATION", None)
         if automation is not None:

@@ -1,11 +1,12 @@
 """One Morvik process as the tests start it, and what it wrote."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 
 from .network import trusting_only
-from .processes import remove_runtime_dir
+from .processes import end_processes_naming
 from .settings import MORVIK, SANITIZED, SANITIZER_REPORT
 
 
@@ -77,8 +78,9 @@ class Morvik:
         self._stderr.close()
         if os.path.exists(self.stderr_path):
             os.remove(self.stderr_path)
+        end_processes_naming(self.data_home, "XDG_DATA_HOME")
         if self._made_data_home:
-            remove_runtime_dir(self.data_home, "XDG_DATA_HOME")
+            shutil.rmtree(self.data_home, ignore_errors=True)
 
     def sanitizer_report(self):
         """What a sanitizer wrote to standard error, if anything."""

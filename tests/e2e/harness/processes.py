@@ -67,11 +67,10 @@ def session_processes(folder, variable="XDG_RUNTIME_DIR"):
     return found
 
 
-def remove_runtime_dir(folder, variable="XDG_RUNTIME_DIR"):
-    """Removes a session's folder (its runtime folder, or a process's data
-    folder) once nothing that names it in `variable` runs: the accessibility
-    bus's services, or a web or network process on its way out, would
-    otherwise make it again after it is gone."""
+def end_processes_naming(folder, variable):
+    """Waits a moment for the processes that name `folder` in `variable` to
+    end, then ends the rest: the accessibility bus's services, or a web or
+    network process on its way out, would otherwise write in it again."""
     deadline = time.monotonic() + 5
     while session_processes(folder, variable) and time.monotonic() < deadline:
         time.sleep(0.05)
@@ -80,6 +79,12 @@ def remove_runtime_dir(folder, variable="XDG_RUNTIME_DIR"):
             os.kill(pid, signal.SIGKILL)
         except OSError:
             pass
+
+
+def remove_runtime_dir(folder, variable="XDG_RUNTIME_DIR"):
+    """Removes a session's folder (its runtime folder, or a process's data
+    folder) once nothing that names it in `variable` runs."""
+    end_processes_naming(folder, variable)
     shutil.rmtree(folder, True)
 
 
