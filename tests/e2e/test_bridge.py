@@ -7,7 +7,7 @@ import os
 import re
 import time
 
-from harness import E2ETest, pss_kib, process_tree, sanitizer_reserve_kib, wait_for
+from harness import SANITIZED, E2ETest, pss_kib, process_tree, sanitizer_reserve_kib, wait_for
 
 ACL = "Command {} not allowed by ACL"
 
@@ -124,7 +124,8 @@ class Flood(E2ETest):
         app = self.launch()
         self.dashboard.report("loaded")
         before = pss_kib(process_tree(app.pid))
-        r = self.dashboard.report("flood", timeout=120)
+        # The sanitized build takes the 64 MiB body several times slower.
+        r = self.dashboard.report("flood", timeout=300 if SANITIZED else 120)
         self.assertEqual(r["refused"], 10000)
         self.assertEqual(r["big"], ACL.format("plugin:window|title"))
         wait_for(lambda: app.stderr().count("\n") >= 1, what="the wrong-key line")

@@ -110,7 +110,12 @@ class PageClosesAndOpens(E2ETest):
         self.assertEqual(self.ticks(), ticks)
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
-        self.assertEqual(app.stderr(), "")
+        # What WebKit's sandboxed web process says on its way out (it has no
+        # program name, so GLib calls it "process") is WebKit's own; Morvik
+        # itself says nothing.
+        said = [line for line in app.stderr().splitlines()
+                if line.strip() and not line.startswith("(process:")]
+        self.assertEqual(said, [])
 
 
 class ExtraButtons(E2ETest):
