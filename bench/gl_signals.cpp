@@ -21,7 +21,7 @@
 
 #include "graphics/compositing.hpp"
 #include "graphics/compositing_check.hpp"
-#include "shell/gl_signals.hpp"
+#include "shell/graphics/gl_signals.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Morvik: the Morvik web dashboard in a desktop window.
 
 #include "context/identity.hpp"
-#include "shell/shell.hpp"
+#include "shell/app/shell.hpp"
 
 #ifndef MORVIK_DASHBOARD_URL
 #error "MORVIK_DASHBOARD_URL must name the dashboard address"

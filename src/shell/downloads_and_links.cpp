@@ -1,8 +1,8 @@
 #include "shell/downloads_and_links.hpp"
 
-#include "shell/context_menu.hpp"
-#include "shell/downloads.hpp"
-#include "shell/history_keys.hpp"
+#include "shell/downloads/downloads.hpp"
+#include "shell/links/context_menu.hpp"
+#include "shell/window_features/history_keys.hpp"
 
 namespace morvik::shell {
 

@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/outside_links.hpp"
+#include "shell/links/handoff.hpp"
 
 namespace morvik::shell {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "context/config.hpp"
-#include "shell/runtime.hpp"
+#include "shell/app/runtime.hpp"
 
 namespace morvik::shell {
 

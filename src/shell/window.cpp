@@ -4,10 +4,10 @@
 
 #include "common/page_names.hpp"
 #include "context/window_label.hpp"
-#include "shell/c_callback.hpp"
-#include "shell/close_guard.hpp"
-#include "shell/page_overlay.hpp"
+#include "shell/common/c_callback.hpp"
+#include "shell/common/page_overlay.hpp"
 #include "shell/webview.hpp"
+#include "shell/window_features/close_guard.hpp"
 
 namespace morvik::shell {
 namespace {

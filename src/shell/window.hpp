@@ -4,7 +4,7 @@
 #include <string>
 
 #include "context/config.hpp"
-#include "shell/runtime.hpp"
+#include "shell/app/runtime.hpp"
 
 namespace morvik::shell {
 

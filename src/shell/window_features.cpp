@@ -1,14 +1,14 @@
 #include "shell/window_features.hpp"
 
-#include "shell/close_guard.hpp"
-#include "shell/find_bar.hpp"
-#include "shell/fullscreen.hpp"
-#include "shell/notifications.hpp"
-#include "shell/page_overlay.hpp"
-#include "shell/permission_bar.hpp"
-#include "shell/spell_checking.hpp"
-#include "shell/window_keys.hpp"
-#include "shell/window_page.hpp"
+#include "shell/common/page_overlay.hpp"
+#include "shell/common/window_page.hpp"
+#include "shell/permissions/notifications.hpp"
+#include "shell/permissions/permission_bar.hpp"
+#include "shell/window_features/close_guard.hpp"
+#include "shell/window_features/find_bar.hpp"
+#include "shell/window_features/fullscreen.hpp"
+#include "shell/window_features/spelling.hpp"
+#include "shell/window_features/window_keys.hpp"
 
 namespace morvik::shell {
 

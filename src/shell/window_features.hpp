@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/runtime.hpp"
+#include "shell/app/runtime.hpp"
 
 namespace morvik::shell {
 

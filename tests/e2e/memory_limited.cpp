@@ -3,7 +3,7 @@
 // limit it is the test build itself, with the limit of this machine.
 
 #include "context/identity.hpp"
-#include "shell/shell.hpp"
+#include "shell/app/shell.hpp"
 
 #ifndef MORVIK_DASHBOARD_URL
 #error "MORVIK_DASHBOARD_URL must name the dashboard address"

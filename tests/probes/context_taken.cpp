@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "context/identity.hpp"
-#include "shell/shell.hpp"
+#include "shell/app/shell.hpp"
 
 int main() {
     using namespace morvik;

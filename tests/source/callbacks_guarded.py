@@ -26,7 +26,7 @@ def balanced_argument(text, start):
 
 def main():
     bad, seen = [], 0
-    for path in sorted(SHELL.glob("*.cpp")):
+    for path in sorted(SHELL.rglob("*.cpp")):
         text = path.read_text()
         for match in re.finditer(r"G_CALLBACK\(", text):
             seen += 1

@@ -1,4 +1,4 @@
-#include "shell/c_callback.hpp"
+#include "shell/common/c_callback.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "closing/close_guard.hpp"
+#include "window_features/close_guard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace morvik::closing {
+namespace morvik::window_features {
 namespace {
 
 using Phase = CloseGuard::Phase;
@@ -140,4 +140,4 @@ TEST(LeavePrompt, AsksWithTheWindowsTitle) {
 }
 
 }  // namespace
-}  // namespace morvik::closing
+}  // namespace morvik::window_features

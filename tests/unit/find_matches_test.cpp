@@ -1,11 +1,11 @@
-#include "find/find_matches.hpp"
+#include "window_features/find_matches.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace morvik::find {
+namespace morvik::window_features {
 namespace {
 
 TEST(FindMatches, SaysNothingUntilWebKitHasCounted) {
@@ -72,4 +72,4 @@ TEST(FindMatches, ANewTextStartsOverAndAClearedBarSaysNothing) {
 }
 
 }  // namespace
-}  // namespace morvik::find
+}  // namespace morvik::window_features

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "history/keys.hpp"
 #include "links/context_menu.hpp"
 #include "links/handoff.hpp"
+#include "window_features/history_keys.hpp"
 
 namespace morvik::links {
 namespace {
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 }  // namespace morvik::links
 
-namespace morvik::history {
+namespace morvik::window_features {
 namespace {
 
 struct KeyCase {
@@ -174,4 +174,4 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{{.key = "Home", .alt = true}, Step::none}));
 
 }  // namespace
-}  // namespace morvik::history
+}  // namespace morvik::window_features

@@ -1,4 +1,4 @@
-#include "spelling/spelling_languages.hpp"
+#include "window_features/spelling.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morvik::spelling {
+namespace morvik::window_features {
 namespace {
 
 struct LanguageCase {
@@ -45,4 +45,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LanguageCase>& param) { return param.param.name; });
 
 }  // namespace
-}  // namespace morvik::spelling
+}  // namespace morvik::window_features

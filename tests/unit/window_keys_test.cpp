@@ -1,11 +1,11 @@
-#include "keys/window_keys.hpp"
+#include "window_features/window_keys.hpp"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-namespace morvik::keys {
+namespace morvik::window_features {
 namespace {
 
 using Key = KeyPress::Key;
@@ -62,4 +62,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeyCase>& param) { return param.param.name; });
 
 }  // namespace
-}  // namespace morvik::keys
+}  // namespace morvik::window_features

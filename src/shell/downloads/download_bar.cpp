@@ -1,0 +1,164 @@
+#include "shell/downloads/download_bar.hpp"
+
+#include <utility>
+
+#include "shell/common/c_callback.hpp"
+
+namespace morvik::shell {
+namespace {
+
+constexpr int name_width_chars = 40;
+
+constexpr std::array<const char*, 6> button_labels{"Save",           "Cancel", "Open",
+                                                   "Show in folder", "Retry",  nullptr};
+
+GtkWidget* bold_label() {
+    GtkWidget* label = gtk_label_new(nullptr);
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+    gtk_label_set_attributes(GTK_LABEL(label), attributes);
+    pango_attr_list_unref(attributes);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), name_width_chars);
+    return label;
+}
+
+GtkWidget* dismiss_button() {
+    GtkWidget* button =
+        gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
+    gtk_widget_set_tooltip_text(button, "Dismiss");
+    // The name assistive technologies read: an icon says nothing.
+    atk_object_set_name(gtk_widget_get_accessible(button), "Dismiss");
+    return button;
+}
+
+void set_shown(GtkWidget* widget, bool shown) {
+    if (shown)
+        gtk_widget_show(widget);
+    else
+        gtk_widget_hide(widget);
+}
+
+}  // namespace
+
+DownloadBar::DownloadBar(GtkBox* window_box) {
+    GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    bar_ = GObjectPtr<GtkWidget>::retain(bar);
+    gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
+                       0);
+    list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(bar), list_, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar);
+    // The window shows all its widgets at once; the bar waits for a row.
+    gtk_widget_set_no_show_all(bar, TRUE);
+    gtk_widget_hide(bar);
+    gtk_box_pack_end(window_box, bar, FALSE, FALSE, 0);
+    destroy_handler_ =
+        g_signal_connect(bar, "destroy", G_CALLBACK(guarded<on_bar_destroyed>), this);
+}
+
+DownloadBar::~DownloadBar() {
+    g_signal_handler_disconnect(bar_.get(), destroy_handler_);
+    // Still in its window: it goes with the web view it served, unless the
+    // window is being taken down already and takes the bar with it (a
+    // container that is destroying its children must not lose one under it).
+    GtkWidget* parent = gtk_widget_get_parent(bar_.get());
+    if (!gone_ && parent && !gtk_widget_in_destruction(parent)) gtk_widget_destroy(bar_.get());
+}
+
+void DownloadBar::on_bar_destroyed(GtkWidget*, gpointer self) {
+    static_cast<DownloadBar*>(self)->gone_ = true;
+}
+
+void DownloadBar::on_button_clicked(GtkButton* button, gpointer data) {
+    auto& row = *static_cast<Row*>(data);
+    const auto which = static_cast<Button>(
+        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "morvik-bar-button")));
+    // A copy: the click may remove the row, and the handler with it.
+    auto on_click = row.on_click;
+    if (on_click) on_click(which);
+}
+
+DownloadBar::DownloadBar::Row& DownloadBar::add(std::function<void(Button)> on_click) {
+    auto& row = rows_.emplace_back();
+    row.on_click = std::move(on_click);
+    if (gone_) return row;
+    row.box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_set_margin_start(row.box, 12);
+    gtk_widget_set_margin_end(row.box, 6);
+    gtk_widget_set_margin_top(row.box, 4);
+    gtk_widget_set_margin_bottom(row.box, 4);
+
+    GtkWidget* name = bold_label();
+    GtkWidget* status = gtk_label_new(nullptr);
+    gtk_label_set_ellipsize(GTK_LABEL(status), PANGO_ELLIPSIZE_END);
+    gtk_label_set_xalign(GTK_LABEL(status), 0.0F);
+    gtk_widget_set_hexpand(status, TRUE);
+    GtkWidget* progress = gtk_progress_bar_new();
+    gtk_widget_set_valign(progress, GTK_ALIGN_CENTER);
+    gtk_widget_set_size_request(progress, 160, -1);
+    row.name = GTK_LABEL(name);
+    row.status = GTK_LABEL(status);
+    row.progress = GTK_PROGRESS_BAR(progress);
+    gtk_box_pack_start(GTK_BOX(row.box), name, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row.box), status, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(row.box), progress, FALSE, FALSE, 0);
+
+    for (std::size_t i = 0; i < row.buttons.size(); ++i) {
+        GtkWidget* button =
+            button_labels[i] ? gtk_button_new_with_label(button_labels[i]) : dismiss_button();
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+        g_object_set_data(G_OBJECT(button), "morvik-bar-button",
+                          GINT_TO_POINTER(static_cast<int>(i)));
+        g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_button_clicked>), &row);
+        gtk_box_pack_start(GTK_BOX(row.box), button, FALSE, FALSE, 0);
+        row.buttons[i] = button;
+    }
+    gtk_box_pack_start(GTK_BOX(list_), row.box, FALSE, FALSE, 0);
+    gtk_widget_show(row.box);
+    update_visibility();
+    return row;
+}
+
+void DownloadBar::show(Row& row, const std::string& name, const downloads::RowView& view) {
+    if (gone_) return;
+    gtk_label_set_text(row.name, name.c_str());
+    set_shown(GTK_WIDGET(row.name), !name.empty());
+    gtk_label_set_text(row.status, view.status.c_str());
+    gtk_widget_show(GTK_WIDGET(row.status));
+    set_shown(GTK_WIDGET(row.progress), view.progress);
+    if (view.fraction) gtk_progress_bar_set_fraction(row.progress, *view.fraction);
+    const std::array<bool, 6> shown{view.save,           view.cancel, view.open,
+                                    view.show_in_folder, view.retry,  view.dismiss};
+    for (std::size_t i = 0; i < shown.size(); ++i) set_shown(row.buttons[i], shown[i]);
+}
+
+void DownloadBar::pulse(Row& row) {
+    if (gone_) return;
+    gtk_progress_bar_pulse(row.progress);
+}
+
+void DownloadBar::remove(Row& row) {
+    if (!gone_) gtk_widget_destroy(row.box);
+    rows_.remove_if([&](const Row& r) { return &r == &row; });
+    update_visibility();
+}
+
+void DownloadBar::notice(const std::string& text) {
+    auto& row = add(nullptr);
+    row.on_click = [this, &row](Button which) {
+        if (which == Button::dismiss) remove(row);
+    };
+    downloads::RowView view;
+    view.status = text;
+    view.dismiss = true;
+    show(row, "", view);
+}
+
+void DownloadBar::update_visibility() {
+    if (gone_) return;
+    set_shown(bar_.get(), !rows_.empty());
+}
+
+}  // namespace morvik::shell

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <array>
+#include <functional>
+#include <list>
+#include <string>
+
+#include "downloads/row_view.hpp"
+#include "shell/common/gobject_ptr.hpp"
+
+namespace morvik::shell {
+
+// The strip at the bottom of a window that shows its downloads, and the
+// notices of addresses no program took, one row each. It is hidden while it
+// has no rows; the web view keeps the rest of the window. Main thread only.
+class DownloadBar {
+  public:
+    enum class Button { save, cancel, open, show_in_folder, retry, dismiss };
+
+    // One row's widgets, owned by the bar's widget tree.
+    struct Row {
+        GtkWidget* box = nullptr;
+        GtkLabel* name = nullptr;
+        GtkLabel* status = nullptr;
+        GtkProgressBar* progress = nullptr;
+        std::array<GtkWidget*, 6> buttons{};
+        std::function<void(Button)> on_click;
+    };
+
+    // Packs the bar at the end of the window's box, below the web view.
+    explicit DownloadBar(GtkBox* window_box);
+    DownloadBar(const DownloadBar&) = delete;
+    DownloadBar& operator=(const DownloadBar&) = delete;
+    ~DownloadBar();
+
+    // A new row at the bottom; `on_click` hears its buttons. The row stays
+    // valid until remove().
+    Row& add(std::function<void(Button)> on_click);
+    void show(Row& row, const std::string& name, const downloads::RowView& view);
+    // Moves a pulsing progress bar on (one whose size is not known).
+    void pulse(Row& row);
+    void remove(Row& row);
+    // A row with a message and nothing but its dismiss button.
+    void notice(const std::string& text);
+
+    std::size_t rows() const noexcept { return rows_.size(); }
+
+  private:
+    static void on_button_clicked(GtkButton* button, gpointer row);
+    static void on_bar_destroyed(GtkWidget* bar, gpointer self);
+    void update_visibility();
+
+    GObjectPtr<GtkWidget> bar_;
+    gulong destroy_handler_ = 0;
+    // The window took the bar's widgets down with it: the rows are only
+    // bookkeeping from then on.
+    bool gone_ = false;
+    GtkWidget* list_ = nullptr;
+    std::list<Row> rows_;
+};
+
+}  // namespace morvik::shell

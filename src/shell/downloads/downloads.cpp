@@ -1,0 +1,384 @@
+#include "shell/downloads/downloads.hpp"
+
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "downloads/completion.hpp"
+#include "downloads/download_folder.hpp"
+#include "downloads/file_name.hpp"
+#include "downloads/placement.hpp"
+#include "downloads/row_view.hpp"
+#include "downloads/start.hpp"
+#include "shell/common/c_callback.hpp"
+#include "shell/common/gobject_ptr.hpp"
+#include "shell/links/desktop.hpp"
+
+namespace morvik::shell {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using downloads::Phase;
+
+constexpr const char* downloads_key = "morvik-downloads";
+constexpr const char* context_key = "morvik-downloads-connected";
+// Rows beyond this many push out the oldest that is over.
+constexpr std::size_t most_rows = 5;
+constexpr guint tick_ms = 250;
+
+struct Downloads;
+
+// One download, from its start to the dismissal of its row.
+struct Transfer {
+    Downloads* owner = nullptr;
+    // WebKit's download while it runs, and this transfer's handlers on it.
+    GObjectPtr<WebKitDownload> download;
+    std::array<gulong, 3> handlers{};
+    std::string uri;
+    // The suggested name, sanitised; once saved, the name the file got.
+    std::string name;
+    bool user_asked = false;
+    // The server sent the body encoded (gzip): its length says nothing of
+    // the bytes saved.
+    bool content_encoded = false;
+    // How Morvik itself stopped the download, if it did.
+    enum class Stop { none, refused, declined, cancelled, failed } stop = Stop::none;
+    downloads::RowState state;
+    std::optional<downloads::Reservation> reservation;
+    std::filesystem::path saved;
+    Clock::time_point started;
+    DownloadBar::Row* row = nullptr;
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer();
+
+    // Lets go of WebKit's download: its last signals no longer reach here.
+    void release() {
+        if (!download) return;
+        for (gulong& handler : handlers)
+            if (handler) g_signal_handler_disconnect(download.get(), std::exchange(handler, 0));
+        download.reset();
+    }
+    void drop_reservation() {
+        if (reservation) downloads::discard(reservation->temporary);
+        reservation.reset();
+    }
+    // Until its destination is decided a transfer counts as asking, without
+    // a row.
+    bool in_progress() const noexcept {
+        return state.phase == Phase::asking || state.phase == Phase::running;
+    }
+};
+
+// One web view's downloads and its window's bar.
+struct Downloads {
+    Downloads(WebKitWebView* v, GtkBox* window_box) : view(v), bar(window_box) {}
+    Downloads(const Downloads&) = delete;
+    Downloads& operator=(const Downloads&) = delete;
+    ~Downloads() {
+        if (ticker) g_source_remove(ticker);
+        transfers.clear();
+    }
+
+    WebKitWebView* view;
+    DownloadBar bar;
+    downloads::NavigationTrail trail;
+    std::list<std::unique_ptr<Transfer>> transfers;
+    guint ticker = 0;
+
+    bool question_open() const {
+        for (const auto& t : transfers)
+            if (t->row && t->state.phase == Phase::asking) return true;
+        return false;
+    }
+    std::set<std::string> reserved_names() const {
+        std::set<std::string> names;
+        for (const auto& t : transfers)
+            if (t->reservation) names.insert(t->reservation->final.filename().string());
+        return names;
+    }
+    void erase(Transfer& transfer) {
+        transfers.remove_if([&](const auto& t) { return t.get() == &transfer; });
+    }
+
+    void start(WebKitDownload* download);
+    void begin(Transfer& t);
+    void show_row(Transfer& t);
+    void on_button(Transfer& t, DownloadBar::Button button);
+    void start_ticker();
+    bool tick();
+};
+
+Transfer::~Transfer() {
+    if (download && in_progress()) {
+        auto running = GObjectPtr<WebKitDownload>::retain(download.get());
+        release();
+        webkit_download_cancel(running.get());
+    }
+    release();
+    drop_reservation();
+    if (row) owner->bar.remove(*row);
+}
+
+Downloads* downloads_of(WebKitWebView* view) {
+    return view ? static_cast<Downloads*>(g_object_get_data(G_OBJECT(view), downloads_key))
+                : nullptr;
+}
+
+std::filesystem::path chosen_folder() {
+    const char* configured = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    std::optional<std::filesystem::path> folder;
+    if (configured && *configured) folder = configured;
+    return downloads::download_folder(folder, g_get_home_dir());
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto& t = *static_cast<Transfer*>(data);
+    t.name = downloads::sanitized_file_name(suggested ? suggested : "");
+    if (WebKitURIResponse* response = webkit_download_get_response(download)) {
+        const guint64 length = webkit_uri_response_get_content_length(response);
+        if (length > 0) t.state.total = length;
+        SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+        const char* encoding =
+            headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+        t.content_encoded = encoding && g_ascii_strcasecmp(encoding, "identity") != 0;
+    }
+    switch (downloads::decide_start(t.user_asked, t.owner->question_open())) {
+        case downloads::Start::save:
+            t.owner->begin(t);
+            break;
+        case downloads::Start::ask:
+            // WebKit holds the download until a destination is set or it is
+            // cancelled.
+            t.state.phase = Phase::asking;
+            t.owner->show_row(t);
+            break;
+        case downloads::Start::refuse:
+            t.stop = Transfer::Stop::refused;
+            webkit_download_cancel(download);
+            break;
+    }
+    return TRUE;
+}
+
+void on_finished(WebKitDownload* download, gpointer data) {
+    auto& t = *static_cast<Transfer*>(data);
+    if (t.state.phase != Phase::running || !t.reservation) return;
+    t.state.received = webkit_download_get_received_data_length(download);
+    if (!downloads::transfer_complete(t.state.received, t.state.total, t.content_encoded)) {
+        t.state.phase = Phase::failed;
+        t.state.failure = downloads::Failure::connection;
+        t.drop_reservation();
+        t.release();
+        t.owner->show_row(t);
+        return;
+    }
+    auto placed =
+        downloads::place(t.reservation->temporary, t.reservation->final, t.owner->reserved_names());
+    if (placed) {
+        t.saved = *placed;
+        t.name = placed->filename().string();
+        t.state.phase = Phase::saved;
+        t.reservation.reset();
+    } else {
+        t.state.phase = Phase::failed;
+        t.state.failure = downloads::Failure::destination;
+        t.state.reason = placed.error();
+        t.drop_reservation();
+    }
+    t.release();
+    t.owner->show_row(t);
+}
+
+void on_failed(WebKitDownload*, GError* error, gpointer data) {
+    auto& t = *static_cast<Transfer*>(data);
+    using Stop = Transfer::Stop;
+    t.release();
+    t.drop_reservation();
+    // What the user turned down, and what failed before it was ever shown
+    // without the user having asked for it, ends without a word: a page
+    // cannot fill the bar with downloads of its own.
+    if (t.stop == Stop::refused || t.stop == Stop::declined || (!t.row && !t.user_asked)) {
+        t.owner->erase(t);
+        return;
+    }
+    if (t.stop != Stop::failed) {
+        if (t.stop == Stop::cancelled || g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                                         WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+            t.state.phase = Phase::cancelled;
+        } else {
+            t.state.phase = Phase::failed;
+            t.state.failure =
+                g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK)
+                    ? downloads::Failure::connection
+                : g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)
+                    ? downloads::Failure::destination
+                    : downloads::Failure::other;
+            t.state.reason = error ? error->message : "";
+        }
+    }
+    t.owner->show_row(t);
+}
+
+gboolean on_tick(gpointer data) {
+    return static_cast<Downloads*>(data)->tick() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    Downloads* downloads = downloads_of(webkit_download_get_web_view(download));
+    // Nothing to show it in: nothing is saved.
+    if (!downloads) {
+        webkit_download_cancel(download);
+        return;
+    }
+    downloads->start(download);
+}
+
+void Downloads::start(WebKitDownload* download) {
+    auto owned = std::make_unique<Transfer>();
+    auto& t = *owned;
+    t.owner = this;
+    t.download = GObjectPtr<WebKitDownload>::retain(download);
+    if (WebKitURIRequest* request = webkit_download_get_request(download))
+        t.uri = webkit_uri_request_get_uri(request);
+    t.user_asked = trail.claim(t.uri, Clock::now()).value_or(false);
+    t.handlers = {
+        g_signal_connect(download, "decide-destination", G_CALLBACK(guarded<on_decide_destination>),
+                         &t),
+        g_signal_connect(download, "finished", G_CALLBACK(guarded<on_finished>), &t),
+        g_signal_connect(download, "failed", G_CALLBACK(guarded<on_failed>), &t),
+    };
+    transfers.push_back(std::move(owned));
+}
+
+void Downloads::begin(Transfer& t) {
+    if (!t.download) return;
+    const auto folder = chosen_folder();
+    t.state.folder = folder.filename().string();
+    auto reservation = downloads::reserve(folder, t.name, reserved_names());
+    if (!reservation) {
+        t.stop = Transfer::Stop::failed;
+        t.state.phase = Phase::failed;
+        t.state.failure = downloads::Failure::destination;
+        t.state.reason = reservation.error();
+        show_row(t);
+        webkit_download_cancel(t.download.get());
+        return;
+    }
+    t.reservation = std::move(*reservation);
+    t.state.phase = Phase::running;
+    t.started = Clock::now();
+    GCharPtr destination(g_filename_to_uri(t.reservation->temporary.c_str(), nullptr, nullptr));
+    // The temporary file is this download's own, made empty for it.
+    webkit_download_set_allow_overwrite(t.download.get(), TRUE);
+    webkit_download_set_destination(t.download.get(), destination.get());
+    show_row(t);
+    start_ticker();
+}
+
+void Downloads::show_row(Transfer& t) {
+    if (!t.row) {
+        t.row = &bar.add([this, &t](DownloadBar::Button button) { on_button(t, button); });
+        // The oldest rows that are over make room.
+        while (bar.rows() > most_rows) {
+            auto over = std::find_if(transfers.begin(), transfers.end(), [&](const auto& other) {
+                return other.get() != &t && other->row && !other->in_progress();
+            });
+            if (over == transfers.end()) break;
+            transfers.erase(over);
+        }
+    }
+    bar.show(*t.row, t.name, downloads::view_of(t.state));
+}
+
+void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
+    using Button = DownloadBar::Button;
+    switch (button) {
+        case Button::save:
+            if (t.state.phase == Phase::asking) begin(t);
+            break;
+        case Button::cancel:
+            if (!t.download || !t.in_progress()) break;
+            t.stop = t.state.phase == Phase::asking ? Transfer::Stop::declined
+                                                    : Transfer::Stop::cancelled;
+            webkit_download_cancel(t.download.get());
+            break;
+        case Button::open:
+            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved)) bar.notice(*error);
+            break;
+        case Button::show_in_folder:
+            show_in_folder(t.saved);
+            break;
+        case Button::retry: {
+            const std::string uri = t.uri;
+            erase(t);
+            download_for_user(view, uri);
+            break;
+        }
+        case Button::dismiss:
+            erase(t);
+            break;
+    }
+}
+
+void Downloads::start_ticker() {
+    if (!ticker) ticker = g_timeout_add(tick_ms, guarded<on_tick>, this);
+}
+
+bool Downloads::tick() {
+    bool running = false;
+    const auto now = Clock::now();
+    for (auto& t : transfers) {
+        if (t->state.phase != Phase::running || !t->download) continue;
+        running = true;
+        t->state.received = webkit_download_get_received_data_length(t->download.get());
+        t->state.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->started);
+        const auto shown = downloads::view_of(t->state);
+        bar.show(*t->row, t->name, shown);
+        if (shown.progress && !shown.fraction) bar.pulse(*t->row);
+    }
+    if (!running) ticker = 0;
+    return running;
+}
+
+}  // namespace
+
+void attach_downloads(WebKitWebView* view, GtkBox* window_box) {
+    WebKitWebContext* context = webkit_web_view_get_context(view);
+    if (!g_object_get_data(G_OBJECT(context), context_key)) {
+        g_signal_connect(context, "download-started", G_CALLBACK(guarded<on_download_started>),
+                         nullptr);
+        g_object_set_data(G_OBJECT(context), context_key, GINT_TO_POINTER(1));
+    }
+    attach_to(view, downloads_key, std::make_unique<Downloads>(view, window_box));
+}
+
+void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture) {
+    if (Downloads* downloads = downloads_of(view))
+        downloads->trail.note(uri, user_gesture, Clock::now());
+}
+
+void download_for_user(WebKitWebView* view, const std::string& uri) {
+    Downloads* downloads = downloads_of(view);
+    if (!downloads) return;
+    downloads->trail.note(uri, true, Clock::now());
+    GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(view, uri.c_str()));
+}
+
+DownloadBar* download_bar_of(WebKitWebView* view) {
+    Downloads* downloads = downloads_of(view);
+    return downloads ? &downloads->bar : nullptr;
+}
+
+}  // namespace morvik::shell

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "shell/downloads/download_bar.hpp"
+
+namespace morvik::shell {
+
+// Gives `view` its downloads: a bar at the end of `window_box`, and the
+// handling of every download its web context starts for it. A download is
+// saved in the user's download folder under a name no other file has, by way
+// of a temporary file beside it that takes its final name only when
+// complete; one that fails or is cancelled leaves nothing behind and says
+// why. A download the page started without a user gesture is not saved
+// until the user says so.
+void attach_downloads(WebKitWebView* view, GtkBox* window_box);
+
+// Notes a navigation of `view` that goes ahead, with whether a user gesture
+// started it, for the download it may turn into.
+void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture);
+
+// Downloads `uri` for `view` as the user's own request (a menu item, a
+// button of Morvik's).
+void download_for_user(WebKitWebView* view, const std::string& uri);
+
+// The bar of `view`'s window, or null for a view without downloads.
+DownloadBar* download_bar_of(WebKitWebView* view);
+
+}  // namespace morvik::shell

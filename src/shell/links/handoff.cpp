@@ -1,0 +1,74 @@
+#include "shell/links/handoff.hpp"
+
+#include "shell/common/c_callback.hpp"
+#include "shell/downloads/download_bar.hpp"
+#include "shell/downloads/downloads.hpp"
+#include "shell/links/desktop.hpp"
+
+namespace morvik::shell {
+namespace {
+
+struct Navigation {
+    std::string uri;
+    bool user_gesture = false;
+};
+
+Navigation navigation_of(WebKitNavigationAction* action) {
+    Navigation navigation;
+    if (WebKitURIRequest* request = webkit_navigation_action_get_request(action))
+        if (const char* uri = webkit_uri_request_get_uri(request)) navigation.uri = uri;
+    navigation.user_gesture = webkit_navigation_action_is_user_gesture(action);
+    return navigation;
+}
+
+void tell(WebKitWebView* view, const std::string& text) {
+    if (DownloadBar* bar = download_bar_of(view)) bar->notice(text);
+}
+
+// A new window is never made: null tells WebKit (and window.open) so.
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+    const auto navigation = navigation_of(action);
+    carry_out(view,
+              links::decide_handoff(links::Request::new_window, navigation.uri,
+                                    navigation.user_gesture, desktop_handles_scheme),
+              navigation.uri);
+    return nullptr;
+}
+
+}  // namespace
+
+bool take_leaving_navigation(WebKitWebView* view, WebKitPolicyDecision* decision,
+                             WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return false;
+    const auto navigation = navigation_of(webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+    const auto handoff = links::decide_handoff(links::Request::navigation, navigation.uri,
+                                               navigation.user_gesture, desktop_handles_scheme);
+    if (handoff == links::Handoff::stay) {
+        note_navigation(view, navigation.uri, navigation.user_gesture);
+        return false;
+    }
+    webkit_policy_decision_ignore(decision);
+    carry_out(view, handoff, navigation.uri);
+    return true;
+}
+
+void connect_new_window_requests(WebKitWebView* view) {
+    g_signal_connect(view, "create", G_CALLBACK(guarded<on_create>), nullptr);
+}
+
+void carry_out(WebKitWebView* view, links::Handoff handoff, const std::string& uri) {
+    switch (handoff) {
+        case links::Handoff::stay:
+        case links::Handoff::ignore:
+            return;
+        case links::Handoff::hand_off:
+            if (auto error = open_on_desktop(GTK_WIDGET(view), uri)) tell(view, *error);
+            return;
+        case links::Handoff::no_program:
+            tell(view, links::no_program_text(links::scheme_of(uri)));
+            return;
+    }
+}
+
+}  // namespace morvik::shell

@@ -1,0 +1,173 @@
+#include "shell/permissions/permission_bar.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/url.hpp"
+#include "permissions/notification_permissions.hpp"
+#include "permissions/permission_decision.hpp"
+#include "shell/common/c_callback.hpp"
+#include "shell/common/gobject_ptr.hpp"
+#include "shell/common/page_overlay.hpp"
+#include "shell/permissions/notifications.hpp"
+
+namespace morvik::shell {
+namespace {
+
+constexpr int allow_response = 1;
+constexpr int block_response = 2;
+
+struct PermissionBar {
+    WebKitWebView* view = nullptr;
+    GtkWidget* bar = nullptr;
+    GtkWidget* question = nullptr;
+    // The origin asked about, and its requests waiting for the user.
+    std::string origin;
+    std::vector<GObjectPtr<WebKitPermissionRequest>> waiting;
+    // Runs while the bar's answers cannot be clicked yet.
+    guint answer_timer = 0;
+
+    PermissionBar() = default;
+    PermissionBar(const PermissionBar&) = delete;
+    PermissionBar& operator=(const PermissionBar&) = delete;
+    ~PermissionBar() {
+        if (answer_timer) g_source_remove(answer_timer);
+    }
+};
+
+void set_answerable(PermissionBar& p, bool answerable) {
+    for (int response : {allow_response, block_response})
+        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(p.bar), response, answerable);
+}
+
+gboolean on_answerable(gpointer data) {
+    auto& p = *static_cast<PermissionBar*>(data);
+    p.answer_timer = 0;
+    set_answerable(p, true);
+    return G_SOURCE_REMOVE;
+}
+
+// The page chooses when the bar comes, so it could bring it under a click
+// meant for the page (the second click of a double click); the answers
+// take clicks only once the bar has been there a moment.
+void show_question(PermissionBar& p, const std::string& host) {
+    gtk_label_set_text(GTK_LABEL(p.question), permissions::notification_question(host).c_str());
+    set_answerable(p, false);
+    if (p.answer_timer) g_source_remove(p.answer_timer);
+    p.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
+                                   guarded<on_answerable>, &p);
+    gtk_widget_show(p.bar);
+}
+
+permissions::Request kind_of(WebKitPermissionRequest* request) {
+    using permissions::Request;
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return Request::notifications;
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return Request::geolocation;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return Request::camera_or_microphone;
+    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) return Request::device_info;
+    if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) return Request::pointer_lock;
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return Request::clipboard;
+    if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) return Request::media_keys;
+    if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request)) return Request::website_data;
+    return Request::other;
+}
+
+// The page's origin and host as the bar names them: only http and https
+// pages have an origin that can be asked about and remembered.
+struct PageOrigin {
+    std::string origin;
+    std::string host;
+    bool usable = false;
+};
+
+PageOrigin origin_of(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    auto url = Url::parse(uri ? uri : "");
+    if (!url || (url->scheme() != "http" && url->scheme() != "https") || !url->host()) return {};
+    return {url->origin(), std::string(*url->host()), true};
+}
+
+void answer_all(PermissionBar& p, std::optional<permissions::Answer> answer) {
+    auto waiting = std::move(p.waiting);
+    p.waiting.clear();
+    for (auto& request : waiting) {
+        if (answer == permissions::Answer::allow)
+            webkit_permission_request_allow(request.get());
+        else
+            webkit_permission_request_deny(request.get());
+    }
+    gtk_widget_hide(p.bar);
+    p.origin.clear();
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                               gpointer data) {
+    auto& p = *static_cast<PermissionBar*>(data);
+    const auto page = origin_of(view);
+    auto& answers = notification_permissions_of(view);
+    const bool asking = !p.waiting.empty() && p.origin == page.origin;
+    const auto decision =
+        permissions::decide(kind_of(request), page.usable, answers.answer_for(page.origin), asking);
+    switch (decision) {
+        case permissions::Decision::refuse:
+            webkit_permission_request_deny(request);
+            break;
+        case permissions::Decision::grant:
+            webkit_permission_request_allow(request);
+            break;
+        case permissions::Decision::ask:
+            // A request of another origin than the one asked about (the page
+            // moved on) replaces the question.
+            answer_all(p, std::nullopt);
+            p.origin = page.origin;
+            show_question(p, page.host);
+            [[fallthrough]];
+        case permissions::Decision::wait:
+            p.waiting.push_back(GObjectPtr<WebKitPermissionRequest>::retain(request));
+            break;
+    }
+    return TRUE;
+}
+
+void on_response(GtkInfoBar*, int response, gpointer data) {
+    auto& p = *static_cast<PermissionBar*>(data);
+    if (response != allow_response && response != block_response) return;
+    const auto answer =
+        response == allow_response ? permissions::Answer::allow : permissions::Answer::block;
+    // Kept for this run even when the file cannot be written.
+    (void)notification_permissions_of(p.view).remember(p.origin, answer);
+    answer_all(p, answer);
+}
+
+// A new page in the web view: what the old one asked for goes unanswered.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto& p = *static_cast<PermissionBar*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED && !p.waiting.empty()) answer_all(p, std::nullopt);
+}
+
+}  // namespace
+
+void connect_permission_bar(WebKitWebView* view) {
+    auto* p = attach_to(view, "morvik-permission-bar", std::make_unique<PermissionBar>());
+    p->view = view;
+    p->bar =
+        gtk_info_bar_new_with_buttons("Block", block_response, "Allow", allow_response, nullptr);
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(p->bar), GTK_MESSAGE_QUESTION);
+    p->question = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(p->question), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(p->question), TRUE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(p->bar))),
+                      p->question);
+    gtk_widget_show_all(p->bar);
+    gtk_widget_hide(p->bar);
+    gtk_widget_set_no_show_all(p->bar, TRUE);
+    gtk_widget_set_halign(p->bar, GTK_ALIGN_FILL);
+    add_top_bar(GTK_WIDGET(view), p->bar);
+
+    g_signal_connect(p->bar, "response", G_CALLBACK(guarded<on_response>), p);
+    g_signal_connect(view, "permission-request", G_CALLBACK(guarded<on_permission_request>), p);
+    g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), p);
+}
+
+}  // namespace morvik::shell

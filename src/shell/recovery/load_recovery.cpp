@@ -1,0 +1,187 @@
+#include "shell/recovery/load_recovery.hpp"
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "common/url.hpp"
+#include "recovery/error_page.hpp"
+#include "recovery/page_address.hpp"
+#include "recovery/recovery_state.hpp"
+#include "shell/common/c_callback.hpp"
+#include "shell/common/gobject_ptr.hpp"
+#include "shell/navigation/main_frame.hpp"
+
+namespace morvik::shell {
+namespace {
+
+static_assert(recovery::webkit_network_cancelled == WEBKIT_NETWORK_ERROR_CANCELLED);
+static_assert(recovery::gio_cancelled == G_IO_ERROR_CANCELLED);
+
+// One web view's recovery: the pure state, where Morvik's page stands, the one
+// retry timer and the network monitor's handler. GLib frees it with the view.
+struct Recovery {
+    WebKitWebView* view = nullptr;
+    Url configured;
+    navigation::LocalAddresses local;
+    // The address of the last page that committed, for a crash.
+    std::optional<Url> last_page;
+    recovery::PageAddress page;
+    recovery::RecoveryState state;
+    guint timer = 0;
+    GObjectPtr<GNetworkMonitor> monitor;
+    gulong network_handler = 0;
+
+    Recovery(WebKitWebView* v, Url address, navigation::LocalAddresses addresses)
+        : view(v), configured(std::move(address)), local(std::move(addresses)) {}
+    Recovery(const Recovery&) = delete;
+    Recovery& operator=(const Recovery&) = delete;
+    ~Recovery() {
+        if (timer) g_source_remove(timer);
+        if (network_handler) g_signal_handler_disconnect(monitor.get(), network_handler);
+    }
+};
+
+void apply(Recovery& r, const recovery::Steps& steps);
+
+gboolean on_retry_timer(gpointer data) {
+    auto& r = *static_cast<Recovery*>(data);
+    r.timer = 0;
+    apply(r, r.state.timer_fired());
+    return G_SOURCE_REMOVE;
+}
+
+void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
+    auto& r = *static_cast<Recovery*>(data);
+    apply(r, r.state.network_changed(available));
+}
+
+// The monitor is only asked once something has failed, so a page that loads
+// never sets it up.
+bool network_available(Recovery& r) {
+    if (!r.monitor) {
+        r.monitor = GObjectPtr<GNetworkMonitor>::retain(g_network_monitor_get_default());
+        r.network_handler = g_signal_connect(r.monitor.get(), "network-changed",
+                                             G_CALLBACK(guarded<on_network_changed>), &r);
+    }
+    return g_network_monitor_get_network_available(r.monitor.get());
+}
+
+void apply(Recovery& r, const recovery::Steps& steps) {
+    if (steps.cancel_timer && r.timer) g_source_remove(std::exchange(r.timer, 0));
+    if (steps.show_page) {
+        // The page is remote for the page bridge whatever its base, and its
+        // base is never one of Morvik's own addresses.
+        if (auto* frame = main_frame_of(r.view)) frame->own_page_requested();
+        const auto html = recovery::error_page_html(*steps.show_page, r.page.host, steps.retry_in);
+        webkit_web_view_load_alternate_html(r.view, html.c_str(), r.page.content.c_str(),
+                                            r.page.base.c_str());
+    }
+    if (steps.retry_in) {
+        if (r.timer) g_source_remove(r.timer);
+        r.timer = g_timeout_add_seconds(static_cast<guint>(steps.retry_in->count()),
+                                        guarded<on_retry_timer>, &r);
+    }
+    if (steps.load_again) webkit_web_view_load_uri(r.view, r.page.content.c_str());
+    if (steps.reload) webkit_web_view_reload(r.view);
+}
+
+recovery::ErrorDomain domain_of(const GError* error) {
+    using recovery::ErrorDomain;
+    if (error->domain == WEBKIT_NETWORK_ERROR) return ErrorDomain::webkit_network;
+    if (error->domain == WEBKIT_POLICY_ERROR) return ErrorDomain::webkit_policy;
+    if (error->domain == WEBKIT_PLUGIN_ERROR) return ErrorDomain::webkit_plugin;
+    if (error->domain == G_IO_ERROR) return ErrorDomain::gio;
+    if (error->domain == G_RESOLVER_ERROR) return ErrorDomain::resolver;
+    if (error->domain == G_TLS_ERROR) return ErrorDomain::tls;
+    return ErrorDomain::other;
+}
+
+std::optional<Url> parsed(const char* address) {
+    if (!address) return std::nullopt;
+    auto url = Url::parse(address);
+    if (!url) return std::nullopt;
+    return std::move(*url);
+}
+
+void stand_in_for(Recovery& r, const std::optional<Url>& failing) {
+    r.page = recovery::page_address(failing, r.configured, r.local);
+}
+
+// Every failed main-frame load is answered here, never by WebKit's own page:
+// TRUE in every case.
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                        gpointer data) {
+    auto& r = *static_cast<Recovery*>(data);
+    using recovery::FailureClass;
+    const auto failure = recovery::classify({domain_of(error), error->code});
+    const bool network_matters =
+        failure == FailureClass::lost || failure == FailureClass::transport;
+    const auto* frame = main_frame_of(view);
+    const bool page_shown = frame && frame->document() != navigation::MainFrame::Document::none;
+    const auto page =
+        recovery::page_for_failure(failure, network_matters && network_available(r), page_shown);
+    if (!page) return TRUE;
+    stand_in_for(r, parsed(failing_uri));
+    apply(r, failure == FailureClass::lost ? r.state.lost(*page) : r.state.failed(*page));
+    return TRUE;
+}
+
+// An untrusted certificate is never accepted: the not-secure page, and TRUE
+// so that WebKit reports nothing else.
+gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
+                                        GTlsCertificateFlags, gpointer data) {
+    auto& r = *static_cast<Recovery*>(data);
+    stand_in_for(r, parsed(failing_uri));
+    network_available(r);
+    apply(r, r.state.failed(recovery::PageKind::not_secure));
+    return TRUE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto& r = *static_cast<Recovery*>(data);
+    if (event == WEBKIT_LOAD_STARTED) apply(r, r.state.load_started());
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        // The record has taken the commit already.
+        if (const auto* frame = main_frame_of(view);
+            frame && frame->document() != navigation::MainFrame::Document::own_page)
+            r.last_page = frame->address();
+        apply(r, r.state.load_committed());
+    }
+}
+
+// The page that crashed is the last that committed, not the address of a
+// load in flight.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    auto& r = *static_cast<Recovery*>(data);
+    auto termination = recovery::Termination::crashed;
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+        termination = recovery::Termination::exceeded_memory_limit;
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) termination = recovery::Termination::by_api;
+    stand_in_for(r, r.last_page);
+    apply(r, r.state.terminated(termination, std::chrono::steady_clock::now()));
+}
+
+}  // namespace
+
+void connect_load_recovery(WebKitWebView* view, const std::string& address,
+                           navigation::LocalAddresses local) {
+    auto configured = Url::parse(address);
+    if (!configured) configured = Url::parse("about:blank");
+    auto state = std::make_unique<Recovery>(view, std::move(*configured), std::move(local));
+    state->last_page = state->configured;
+    stand_in_for(*state, state->last_page);
+    auto* r = attach_to(view, "morvik-load-recovery", std::move(state));
+    g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), r);
+    g_signal_connect(view, "load-failed-with-tls-errors",
+                     G_CALLBACK(guarded<on_load_failed_with_tls_errors>), r);
+    g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), r);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
+                     r);
+}
+
+}  // namespace morvik::shell

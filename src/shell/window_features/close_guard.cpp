@@ -1,0 +1,148 @@
+#include "shell/window_features/close_guard.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "shell/common/c_callback.hpp"
+#include "shell/common/gobject_ptr.hpp"
+#include "shell/common/window_page.hpp"
+#include "window_features/close_guard.hpp"
+
+namespace morvik::shell {
+namespace {
+
+constexpr const char* guard_key = "morvik-close-guard";
+constexpr int leave_response = 1;
+constexpr int stay_response = 2;
+
+struct Guard {
+    GtkWindow* window = nullptr;
+    EventLoop* loop = nullptr;
+    window_features::CloseGuard state;
+    std::function<void()> leave;
+    guint timer = 0;
+    // The page's beforeunload question, held while the prompt is up.
+    WebKitScriptDialog* dialog = nullptr;
+    GtkWidget* prompt = nullptr;
+
+    Guard() = default;
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+    ~Guard() {
+        if (timer) g_source_remove(timer);
+        if (dialog) webkit_script_dialog_unref(dialog);
+    }
+};
+
+Guard* guard_of(GtkWindow* window) {
+    return static_cast<Guard*>(g_object_get_data(G_OBJECT(window), guard_key));
+}
+
+void apply(Guard& g, const window_features::CloseSteps& steps);
+
+gboolean on_wait_over(gpointer data) {
+    auto& g = *static_cast<Guard*>(data);
+    g.timer = 0;
+    apply(g, g.state.timed_out());
+    return G_SOURCE_REMOVE;
+}
+
+void on_prompt_response(GtkDialog*, int response, gpointer data) {
+    auto& g = *static_cast<Guard*>(data);
+    apply(g, response == leave_response ? g.state.user_leaves() : g.state.user_stays());
+}
+
+GtkWidget* leave_prompt(Guard& g) {
+    const char* title = gtk_window_get_title(g.window);
+    const auto question = window_features::leave_question(title ? title : "");
+    auto* prompt = gtk_message_dialog_new(
+        g.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(prompt), "%s",
+                                             std::string(window_features::leave_detail).c_str());
+    gtk_dialog_add_button(GTK_DIALOG(prompt), std::string(window_features::stay_button).c_str(),
+                          stay_response);
+    auto* leave = gtk_dialog_add_button(
+        GTK_DIALOG(prompt), std::string(window_features::leave_button).c_str(), leave_response);
+    gtk_style_context_add_class(gtk_widget_get_style_context(leave),
+                                GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
+    // Staying loses nothing, so it is what Enter and Esc choose.
+    gtk_dialog_set_default_response(GTK_DIALOG(prompt), stay_response);
+    gtk_window_set_title(GTK_WINDOW(prompt), question.c_str());
+    g_signal_connect(prompt, "response", G_CALLBACK(guarded<on_prompt_response>), &g);
+    return prompt;
+}
+
+void apply(Guard& g, const window_features::CloseSteps& steps) {
+    if (steps.cancel_timer && g.timer) g_source_remove(std::exchange(g.timer, 0));
+    if (steps.hide_prompt && g.prompt) gtk_widget_destroy(std::exchange(g.prompt, nullptr));
+    if (steps.hide_prompt || steps.answer_page) {
+        if (auto* dialog = std::exchange(g.dialog, nullptr)) {
+            webkit_script_dialog_confirm_set_confirmed(dialog, steps.answer_page.value_or(false));
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+        }
+    }
+    if (steps.show_prompt) {
+        g.prompt = leave_prompt(g);
+        gtk_widget_show_all(g.prompt);
+    }
+    if (steps.present_prompt && g.prompt) gtk_window_present(GTK_WINDOW(g.prompt));
+    if (steps.start_timer) {
+        if (g.timer) g_source_remove(g.timer);
+        g.timer = g_timeout_add(static_cast<guint>(window_features::page_answer_wait.count()),
+                                guarded<on_wait_over>, &g);
+    }
+    // Last but for the close itself: the page may let the window go at once,
+    // from inside this call.
+    if (steps.ask_page) {
+        if (auto* view = window_page(g.window)) webkit_web_view_try_close(view);
+    }
+    if (steps.close_window && g.leave) g.loop->post(std::exchange(g.leave, nullptr));
+}
+
+// The page asks the user whether to leave. Only a question asked while the
+// window closes is Morvik's; one asked as the page navigates stays WebKit's.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto& g = *static_cast<Guard*>(data);
+    if (webkit_script_dialog_get_dialog_type(dialog) !=
+            WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ||
+        !g.state.closing())
+        return FALSE;
+    const auto steps = g.state.page_asks();
+    if (!steps.show_prompt) return FALSE;
+    g.dialog = webkit_script_dialog_ref(dialog);
+    apply(g, steps);
+    return TRUE;
+}
+
+// The page let the window go (WebKit asks for the web view to be closed once
+// the beforeunload handler allows it, and the web view is destroyed then), or
+// it went away by itself.
+void on_view_destroy(GtkWidget*, gpointer data) {
+    auto& g = *static_cast<Guard*>(data);
+    apply(g, g.state.page_closed());
+}
+
+}  // namespace
+
+void connect_close_guard(GtkWindow* window, WebKitWebView* view, EventLoop& loop) {
+    auto* g = attach_to(window, guard_key, std::make_unique<Guard>());
+    g->window = window;
+    g->loop = &loop;
+    g_signal_connect(view, "script-dialog", G_CALLBACK(guarded<on_script_dialog>), g);
+    g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_view_destroy>), g);
+}
+
+void close_when_page_lets(GtkWindow* window, std::function<void()> leave) {
+    auto* g = guard_of(window);
+    if (!g) {
+        leave();
+        return;
+    }
+    g->leave = std::move(leave);
+    apply(*g, g->state.close_requested(window_page(window) != nullptr));
+}
+
+}  // namespace morvik::shell

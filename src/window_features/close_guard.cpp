@@ -1,0 +1,71 @@
+#include "window_features/close_guard.hpp"
+
+namespace morvik::window_features {
+
+std::string leave_question(std::string_view window_title) {
+    std::string question("Leave ");
+    question.append(window_title.empty() ? std::string_view("the app") : window_title);
+    question += '?';
+    return question;
+}
+
+CloseSteps CloseGuard::close_requested(bool has_page) {
+    switch (phase_) {
+        case Phase::open:
+            if (!has_page) {
+                phase_ = Phase::leaving;
+                return {.close_window = true};
+            }
+            phase_ = Phase::asking;
+            return {.start_timer = true, .ask_page = true};
+        case Phase::prompting:
+            return {.present_prompt = true};
+        case Phase::asking:
+        case Phase::leaving:
+            return {};
+    }
+    return {};
+}
+
+CloseSteps CloseGuard::page_asks() {
+    if (phase_ != Phase::asking) return {};
+    phase_ = Phase::prompting;
+    return {.cancel_timer = true, .show_prompt = true};
+}
+
+CloseSteps CloseGuard::timed_out() {
+    if (phase_ != Phase::asking) return {};
+    phase_ = Phase::leaving;
+    return {.close_window = true};
+}
+
+CloseSteps CloseGuard::user_leaves() {
+    if (phase_ != Phase::prompting) return {};
+    // The page closes once it has the answer; if it does not in time, the
+    // window closes all the same.
+    phase_ = Phase::asking;
+    return {.hide_prompt = true, .answer_page = true, .start_timer = true};
+}
+
+CloseSteps CloseGuard::user_stays() {
+    if (phase_ != Phase::prompting) return {};
+    phase_ = Phase::open;
+    return {.hide_prompt = true, .answer_page = false};
+}
+
+CloseSteps CloseGuard::page_closed() {
+    switch (phase_) {
+        case Phase::asking:
+            phase_ = Phase::leaving;
+            return {.cancel_timer = true, .close_window = true};
+        case Phase::prompting:
+            phase_ = Phase::leaving;
+            return {.hide_prompt = true, .close_window = true};
+        case Phase::open:
+        case Phase::leaving:
+            return {};
+    }
+    return {};
+}
+
+}  // namespace morvik::window_features
