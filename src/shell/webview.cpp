@@ -8,20 +8,58 @@
 #include "shell/bridge/script_messages.hpp"
 #include "shell/bridge/uri_schemes.hpp"
 #include "shell/common/c_callback.hpp"
+#include "shell/common/page_overlay.hpp"
 #include "shell/common/webview_ref.hpp"
+#include "shell/common/window_page.hpp"
 #include "shell/context/memory_ceiling.hpp"
 #include "shell/context/web_context.hpp"
-#include "shell/downloads_and_links.hpp"
+#include "shell/downloads/downloads.hpp"
 #include "shell/graphics/compositing.hpp"
+#include "shell/links/context_menu.hpp"
+#include "shell/links/handoff.hpp"
 #include "shell/navigation/main_frame.hpp"
+#include "shell/permissions/notifications.hpp"
+#include "shell/permissions/permission_bar.hpp"
 #include "shell/recovery/load_recovery.hpp"
 #include "shell/recovery/reload_shortcuts.hpp"
-#include "shell/window_features.hpp"
+#include "shell/window_features/close_guard.hpp"
 #include "shell/window_features/file_drop.hpp"
+#include "shell/window_features/find_bar.hpp"
+#include "shell/window_features/fullscreen.hpp"
+#include "shell/window_features/history_keys.hpp"
 #include "shell/window_features/pointer_input.hpp"
+#include "shell/window_features/spelling.hpp"
+#include "shell/window_features/window_keys.hpp"
 
 namespace morvik::shell {
 namespace {
+
+// Everything the page can set off that reaches beyond it: downloads with
+// their bar at the end of `window_box`, addresses for other programs, the
+// context menu's items for them, and the history keys.
+void connect_page_reach(WebKitWebView* view, GtkBox* window_box) {
+    attach_downloads(view, window_box);
+    connect_new_window_requests(view);
+    connect_context_menu(view);
+    connect_history_keys(view);
+}
+
+// What a desktop window gives the page in it beyond showing it: the find
+// bar, printing, the close and full-screen keys, the notification question
+// and the page's notifications on the desktop, spell checking, and the leave
+// prompt. `view` is already in `window`.
+void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView* view) {
+    set_window_page(window, view);
+    connect_notifications(view, window);
+    if (GtkOverlay* overlay = overlay_of(GTK_WIDGET(view))) {
+        connect_permission_bar(view);
+        connect_find_bar(view);
+        connect_fullscreen_hint(view, overlay);
+    }
+    connect_close_guard(window, view, runtime.loop);
+    connect_window_keys(window);
+    check_spelling_once_typing(view);
+}
 
 // window.close(): only the web view goes; the window stays, empty.
 gboolean on_close(WebKitWebView* view, gpointer) {
@@ -181,8 +219,8 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
-    connect_downloads_and_links(view, box);
-    add_window_features(runtime, window.window, view);
+    connect_page_reach(view, box);
+    connect_window_features(runtime, window.window, view);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_grab_focus(GTK_WIDGET(view));
