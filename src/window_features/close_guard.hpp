@@ -13,11 +13,11 @@ namespace morvik::window_features {
 inline constexpr std::chrono::milliseconds page_answer_wait{2000};
 
 // The leave prompt: its question (with the window's title), what it says
-// under it, and its two answers.
+// under it, and its two answers, in the user's language.
 std::string leave_question(std::string_view window_title);
-inline constexpr std::string_view leave_detail = "Changes you made may not be saved.";
-inline constexpr std::string_view leave_button = "Leave";
-inline constexpr std::string_view stay_button = "Stay";
+const char* leave_detail();
+const char* leave_button();
+const char* stay_button();
 
 // What the shell does after an event, in this order: stop the wait, take the
 // prompt down, give the page the user's answer, put the prompt up (or bring

@@ -60,11 +60,10 @@ GtkWidget* leave_prompt(Guard& g) {
         g.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(prompt), "%s",
-                                             std::string(window_features::leave_detail).c_str());
-    gtk_dialog_add_button(GTK_DIALOG(prompt), std::string(window_features::stay_button).c_str(),
-                          stay_response);
-    auto* leave = gtk_dialog_add_button(
-        GTK_DIALOG(prompt), std::string(window_features::leave_button).c_str(), leave_response);
+                                             window_features::leave_detail());
+    gtk_dialog_add_button(GTK_DIALOG(prompt), window_features::stay_button(), stay_response);
+    auto* leave =
+        gtk_dialog_add_button(GTK_DIALOG(prompt), window_features::leave_button(), leave_response);
     gtk_style_context_add_class(gtk_widget_get_style_context(leave),
                                 GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
     // Staying loses nothing, so it is what Enter and Esc choose.
