@@ -12,6 +12,8 @@ std::string failure_text(const RowState& state) {
     switch (state.failure) {
         case Failure::connection:
             return _("Failed: the connection broke off before the end. Nothing was kept.");
+        case Failure::network_process:
+            return _("Failed: Morvik's network process stopped. Nothing was kept.");
         case Failure::destination:
         case Failure::other:
         case Failure::none:
