@@ -139,6 +139,22 @@ std::vector<std::string> preferred_languages() {
     });
 }
 
+std::vector<std::string> locale_folders(std::string_view locpath) {
+    std::vector<std::string> folders;
+    while (!locpath.empty()) {
+        const auto colon = locpath.find(':');
+        auto folder = locpath.substr(0, colon);
+        locpath = colon == std::string_view::npos ? std::string_view{} : locpath.substr(colon + 1);
+        while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+        if (!folder.starts_with('/') || folder == "/") continue;
+        const auto first = folder.substr(1, folder.find('/', 1) - 1);
+        if (first == "proc" || first == "sys" || first == "dev" || first.empty() || first == "..")
+            continue;
+        add(folders, std::string(folder));
+    }
+    return folders;
+}
+
 std::string clock_time(std::time_t when) {
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr) return {};

@@ -36,6 +36,10 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char*)>
 std::vector<std::string> preferred_languages(const EnvironmentLookup& lookup);
 std::vector<std::string> preferred_languages();
 
+// The folders of LOCPATH (a colon-separated list) that a sandbox may be shown:
+// absolute, and neither the root nor under /proc, /sys or /dev.
+std::vector<std::string> locale_folders(std::string_view locpath);
+
 // A wall-clock time the way the LC_TIME locale writes one ("18:08:06" in
 // German, "06:08:06 PM" in American English).
 std::string clock_time(std::time_t when);
