@@ -1,6 +1,7 @@
 #include "i18n/locale.hpp"
 
 #include <libintl.h>
+#include <locale.h>
 
 #include <array>
 #include <clocale>
@@ -15,7 +16,25 @@ void bind_catalogues(const char* folder) {
     bind_textdomain_codeset(text_domain, "UTF-8");
 }
 
+void start(const char* folder) {
+    use_user_locale();
+    bind_catalogues(folder);
+}
+
 void use_user_locale() {
+    static constexpr std::array<const char*, 14> variables{
+        "LC_ALL",       "LC_CTYPE",       "LC_NUMERIC",        "LC_TIME", "LC_COLLATE",
+        "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",          "LC_NAME", "LC_ADDRESS",
+        "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG"};
+    for (const char* name : variables) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        if (locale_t known = newlocale(LC_ALL_MASK, value, nullptr)) {
+            freelocale(known);
+            continue;
+        }
+        unsetenv(name);
+    }
     if (std::setlocale(LC_ALL, "") != nullptr) return;
     // One category's locale is missing: take the others one by one, so a
     // German LC_MESSAGES still reads German beside an unknown LC_TIME.

@@ -44,7 +44,16 @@ gboolean on_child_position(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle*
     gtk_widget_get_preferred_size(widget, nullptr, &size);
     allocation->y = y;
     allocation->height = size.height;
-    switch (gtk_widget_get_halign(widget)) {
+    // Start and end are the reading direction's: right to left, a bar
+    // aligned to the end hangs on the left.
+    auto halign = gtk_widget_get_halign(widget);
+    if (gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL) {
+        if (halign == GTK_ALIGN_END)
+            halign = GTK_ALIGN_START;
+        else if (halign == GTK_ALIGN_START || halign == GTK_ALIGN_BASELINE)
+            halign = GTK_ALIGN_END;
+    }
+    switch (halign) {
         case GTK_ALIGN_FILL:
             allocation->x = 0;
             allocation->width = width;
