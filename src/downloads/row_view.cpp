@@ -14,6 +14,9 @@ std::string failure_text(const RowState& state) {
             return "Failed: the connection broke off before the end." + std::string(nothing_kept);
         case Failure::network_process:
             return "Failed: Morvik's network process stopped." + std::string(nothing_kept);
+        case Failure::interrupted:
+            return "Interrupted: Morvik stopped before the download was complete." +
+                   std::string(nothing_kept);
         case Failure::destination:
         case Failure::other:
         case Failure::none:
@@ -64,7 +67,8 @@ RowView view_of(const RowState& state) {
             break;
         case Phase::failed:
             view.status = failure_text(state);
-            view.retry = view.dismiss = true;
+            view.retry = state.address_known;
+            view.dismiss = true;
             break;
         case Phase::cancelled:
             view.status = "Cancelled." + std::string(nothing_kept);
