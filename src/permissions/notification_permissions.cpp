@@ -69,7 +69,8 @@ std::vector<std::string> NotificationPermissions::origins(Answer answer) const {
 
 bool NotificationPermissions::remember(std::string_view origin, Answer answer, std::string* why) {
     if (!storable_origin(origin)) {
-        if (why) *why = "the site's address cannot be stored";
+        // Unreachable from a page's origin, which never holds such a byte.
+        if (why) *why = std::make_error_code(std::errc::invalid_argument).message();
         return false;
     }
     answers_.insert_or_assign(std::string(origin), answer);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/url.hpp"
+#include "i18n/translate.hpp"
 #include "permissions/notification_permissions.hpp"
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
@@ -110,7 +111,9 @@ void answer_all(PermissionBar& p, std::optional<permissions::Answer> answer) {
 // The answer holds for this run; the user learns that it will not at the
 // next start, once, in the bar that asked.
 void say_not_saved(PermissionBar& p, const std::string& why) {
-    const std::string text = "Morvik could not save this answer: " + why;
+    // TRANSLATORS: %s is why the file could not be written, as the system
+    // says it ("No space left on device").
+    const std::string text = i18n::format(_("Morvik could not save this answer: %s"), {why});
     gtk_label_set_text(GTK_LABEL(p.question), text.c_str());
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_WARNING);
     gtk_widget_hide(p.allow);
@@ -173,8 +176,8 @@ void connect_permission_bar(WebKitWebView* view) {
     auto* p = attach_to(view, "morvik-permission-bar", std::make_unique<PermissionBar>());
     p->view = view;
     p->bar = gtk_info_bar_new();
-    p->block = gtk_info_bar_add_button(GTK_INFO_BAR(p->bar), "Block", block_response);
-    p->allow = gtk_info_bar_add_button(GTK_INFO_BAR(p->bar), "Allow", allow_response);
+    p->block = gtk_info_bar_add_button(GTK_INFO_BAR(p->bar), _("Block"), block_response);
+    p->allow = gtk_info_bar_add_button(GTK_INFO_BAR(p->bar), _("Allow"), allow_response);
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p->bar), GTK_MESSAGE_QUESTION);
     p->question = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(p->question), 0);
