@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "common/os_random.hpp"
+#include "common/private_file.hpp"
 
 namespace morvik::downloads {
 namespace {
@@ -25,7 +26,8 @@ constexpr std::string_view record_suffix = ".record";
 // A lock is made under this name and takes its own once held, so that no
 // other run ever sees it unheld.
 constexpr std::string_view new_lock_suffix = ".lock-new";
-constexpr std::string_view new_record_infix = ".new-";
+// Where a record is written before it takes its name.
+constexpr std::string_view new_record_infix = ".record.tmp-";
 // A record longer than this is not Morvik's.
 constexpr std::size_t max_record_bytes = 1 << 20;
 
@@ -113,16 +115,6 @@ std::optional<std::string> read_small_file(const fs::path& file, std::size_t lim
 void remove_if_file(const fs::path& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
-}
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -244,13 +236,9 @@ void DownloadRecord::record(const std::vector<RecordedDownload>& running) {
         unlink(record.c_str());
         return;
     }
-    std::string pattern = (folder_ / (id_ + std::string(new_record_infix) + "XXXXXX")).string();
-    // mkostemp creates the file exclusively; never through a link.
-    const UniqueFd fd(mkostemp(pattern.data(), O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return;
-    if (!write_all(fd.get(), record_text(running)) || fsync(fd.get()) != 0 ||
-        rename(pattern.c_str(), record.c_str()) != 0)
-        unlink(pattern.c_str());
+    // A record that cannot be written (a full disk) leaves the one before:
+    // the newest download's files then wait for the user to remove them.
+    replace_file(record, record_text(running), 0600);
 }
 
 }  // namespace morvik::downloads
