@@ -12,6 +12,8 @@ std::string failure_text(const RowState& state) {
     switch (state.failure) {
         case Failure::connection:
             return "Failed: the connection broke off before the end." + std::string(nothing_kept);
+        case Failure::network_process:
+            return "Failed: Morvik's network process stopped." + std::string(nothing_kept);
         case Failure::destination:
         case Failure::other:
         case Failure::none:

@@ -11,7 +11,7 @@ namespace morvik::downloads {
 enum class Phase { asking, running, saved, failed, cancelled };
 
 // Why a download failed, as far as the user can do something about it.
-enum class Failure { none, connection, destination, other };
+enum class Failure { none, connection, network_process, destination, other };
 
 struct RowState {
     Phase phase = Phase::asking;

@@ -1,5 +1,6 @@
 #include "shell/common/top_bar.hpp"
 
+#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/page_overlay.hpp"
 
@@ -25,9 +26,9 @@ GtkWidget* close_button() {
     gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
     gtk_widget_set_focus_on_click(button, FALSE);
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(button, "Close");
+    gtk_widget_set_tooltip_text(button, _("Close"));
     // What a screen reader says of a button that shows only an icon.
-    atk_object_set_name(gtk_widget_get_accessible(button), "Close");
+    atk_object_set_name(gtk_widget_get_accessible(button), _("Close"));
     return button;
 }
 

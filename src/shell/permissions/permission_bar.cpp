@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/url.hpp"
+#include "i18n/translate.hpp"
 #include "permissions/notification_permissions.hpp"
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
@@ -168,8 +169,8 @@ void connect_permission_bar(WebKitWebView* view) {
     gtk_widget_set_hexpand(p->question, TRUE);
     // The buttons are the content's own, packed in the order they show, so
     // that Tab and a screen reader meet them as the eye does.
-    p->block = gtk_button_new_with_label("Block");
-    p->allow = gtk_button_new_with_label("Allow");
+    p->block = gtk_button_new_with_label(_("Block"));
+    p->allow = gtk_button_new_with_label(_("Allow"));
     auto* closer = close_button();
     auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(p->bar));
     gtk_box_pack_start(GTK_BOX(content), p->question, TRUE, TRUE, 0);
