@@ -44,7 +44,16 @@ std::optional<std::filesystem::path> keep_copy(const std::filesystem::path& base
                                                std::string_view contents) {
     for (int n = 1; n < 100; ++n) {
         auto path = base;
+// GCC 12 at -O3 reports an overlapping memcpy inside std::string's operator+
+// here (-Wrestrict in char_traits.h), a known false positive of that compiler.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         if (n > 1) path += "-" + std::to_string(n);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         const UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd.get() < 0) {
             if (errno == EEXIST) continue;

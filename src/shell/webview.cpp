@@ -21,12 +21,10 @@
 #include "shell/permissions/notifications.hpp"
 #include "shell/permissions/permission_bar.hpp"
 #include "shell/recovery/load_recovery.hpp"
-#include "shell/recovery/reload_shortcuts.hpp"
 #include "shell/window_features/close_guard.hpp"
 #include "shell/window_features/file_drop.hpp"
 #include "shell/window_features/find_bar.hpp"
 #include "shell/window_features/fullscreen.hpp"
-#include "shell/window_features/history_keys.hpp"
 #include "shell/window_features/pointer_input.hpp"
 #include "shell/window_features/spelling.hpp"
 #include "shell/window_features/window_keys.hpp"
@@ -36,12 +34,11 @@ namespace {
 
 // Everything the page can set off that reaches beyond it: downloads with
 // their bar at the end of `window_box`, addresses for other programs, the
-// context menu's items for them, and the history keys.
+// context menu's items for them.
 void connect_page_reach(WebKitWebView* view, GtkBox* window_box) {
     attach_downloads(view, window_box);
     connect_new_window_requests(view);
     connect_context_menu(view);
-    connect_history_keys(view);
 }
 
 // What a desktop window gives the page in it beyond showing it: the find
@@ -219,7 +216,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     navigation::LocalAddresses local(intake.app_url, intake.app_schemes);
     connect_main_frame(view, local);
     connect_load_recovery(view, *address, std::move(local));
-    connect_reload_keys(view);
+    connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();
     record->label = entry.label;

@@ -1,12 +1,33 @@
 #include "window_features/close_guard.hpp"
 
+#include "i18n/translate.hpp"
+
 namespace morvik::window_features {
 
 std::string leave_question(std::string_view window_title) {
-    std::string question("Leave ");
-    question.append(window_title.empty() ? std::string_view("the app") : window_title);
-    question += '?';
-    return question;
+    if (window_title.empty()) return _("Leave the app?");
+    // TRANSLATORS: the leave prompt's question; %s is the window's title.
+    return i18n::format(_("Leave %s?"), {window_title});
+}
+
+const char* leave_detail() {
+    return _("Changes you made may not be saved.");
+}
+
+const char* leave_button() {
+    return _("Leave");
+}
+
+const char* stay_button() {
+    return _("Stay");
+}
+
+const char* download_running_question() {
+    return _("A download is still running");
+}
+
+const char* cancel_download_button() {
+    return _("Cancel download and close");
 }
 
 CloseSteps CloseGuard::close_requested(bool has_page, bool download_running) {

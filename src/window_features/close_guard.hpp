@@ -13,16 +13,16 @@ namespace morvik::window_features {
 inline constexpr std::chrono::milliseconds page_answer_wait{2000};
 
 // The leave prompt: its question (with the window's title), what it says
-// under it, and its two answers.
+// under it, and its two answers, in the user's language.
 std::string leave_question(std::string_view window_title);
-inline constexpr std::string_view leave_detail = "Changes you made may not be saved.";
-inline constexpr std::string_view leave_button = "Leave";
-inline constexpr std::string_view stay_button = "Stay";
+const char* leave_detail();
+const char* leave_button();
+const char* stay_button();
 
 // The question when the window is closed while a download runs, and its
 // answer besides Stay.
-inline constexpr std::string_view download_question = "A download is still running";
-inline constexpr std::string_view cancel_download_button = "Cancel download and close";
+const char* download_running_question();
+const char* cancel_download_button();
 
 // What the shell does after an event, in this order: take the download
 // question down, cancel the downloads, put the download question up (or bring

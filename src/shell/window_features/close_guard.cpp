@@ -66,15 +66,13 @@ void on_download_question_response(GtkDialog*, int response, gpointer data) {
 }
 
 GtkWidget* download_question(Guard& g) {
-    const std::string question(window_features::download_question);
+    const std::string question(window_features::download_running_question());
     auto* dialog = gtk_message_dialog_new(
         g.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dialog), std::string(window_features::stay_button).c_str(),
-                          stay_response);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), window_features::stay_button(), stay_response);
     auto* cancel = gtk_dialog_add_button(
-        GTK_DIALOG(dialog), std::string(window_features::cancel_download_button).c_str(),
-        cancel_downloads_response);
+        GTK_DIALOG(dialog), window_features::cancel_download_button(), cancel_downloads_response);
     gtk_style_context_add_class(gtk_widget_get_style_context(cancel),
                                 GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
     // Staying loses nothing, so it is what Enter and Esc choose.
@@ -91,11 +89,10 @@ GtkWidget* leave_prompt(Guard& g) {
         g.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(prompt), "%s",
-                                             std::string(window_features::leave_detail).c_str());
-    gtk_dialog_add_button(GTK_DIALOG(prompt), std::string(window_features::stay_button).c_str(),
-                          stay_response);
-    auto* leave = gtk_dialog_add_button(
-        GTK_DIALOG(prompt), std::string(window_features::leave_button).c_str(), leave_response);
+                                             window_features::leave_detail());
+    gtk_dialog_add_button(GTK_DIALOG(prompt), window_features::stay_button(), stay_response);
+    auto* leave =
+        gtk_dialog_add_button(GTK_DIALOG(prompt), window_features::leave_button(), leave_response);
     gtk_style_context_add_class(gtk_widget_get_style_context(leave),
                                 GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
     // Staying loses nothing, so it is what Enter and Esc choose.

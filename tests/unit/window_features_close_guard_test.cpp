@@ -180,9 +180,9 @@ TEST(CloseGuard, StayingLetsALaterCloseAskAgain) {
 TEST(LeavePrompt, AsksWithTheWindowsTitle) {
     EXPECT_EQ(leave_question("Morvik"), "Leave Morvik?");
     EXPECT_EQ(leave_question(""), "Leave the app?");
-    EXPECT_EQ(leave_detail, "Changes you made may not be saved.");
-    EXPECT_EQ(leave_button, "Leave");
-    EXPECT_EQ(stay_button, "Stay");
+    EXPECT_STREQ(leave_detail(), "Changes you made may not be saved.");
+    EXPECT_STREQ(leave_button(), "Leave");
+    EXPECT_STREQ(stay_button(), "Stay");
 }
 
 }  // namespace
