@@ -53,6 +53,9 @@ gboolean on_answerable(gpointer data) {
 // take clicks only once the bar has been there a moment.
 void show_question(PermissionBar& p, const std::string& host) {
     gtk_label_set_text(GTK_LABEL(p.question), permissions::notification_question(host).c_str());
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_QUESTION);
+    gtk_widget_show(p.allow);
+    gtk_widget_show(p.block);
     set_answerable(p, false);
     if (p.answer_timer) g_source_remove(p.answer_timer);
     p.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
@@ -101,6 +104,19 @@ void answer_all(PermissionBar& p, std::optional<permissions::Answer> answer) {
     p.origin.clear();
 }
 
+// The answer holds for this run; the user learns that it will not at the
+// next start, once, in the bar that asked.
+void say_not_saved(PermissionBar& p, const std::string& why) {
+    // TRANSLATORS: %s is why the file could not be written, as the system
+    // says it ("No space left on device").
+    const std::string text = i18n::format(_("Morvik could not save this answer: %s"), {why});
+    gtk_label_set_text(GTK_LABEL(p.question), text.c_str());
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_WARNING);
+    gtk_widget_hide(p.allow);
+    gtk_widget_hide(p.block);
+    gtk_widget_show(p.bar);
+}
+
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                gpointer data) {
     auto& p = *static_cast<PermissionBar*>(data);
@@ -132,8 +148,10 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 void answer_and_remember(PermissionBar& p, permissions::Answer answer) {
     // Kept for this run even when the file cannot be written.
-    (void)notification_permissions_of(p.view).remember(p.origin, answer);
+    std::string why;
+    const bool saved = notification_permissions_of(p.view).remember(p.origin, answer, &why);
     answer_all(p, answer);
+    if (!saved) say_not_saved(p, why);
 }
 
 void on_allow(GtkButton*, gpointer data) {
@@ -145,7 +163,8 @@ void on_block(GtkButton*, gpointer data) {
 }
 
 // Closed, the question goes unanswered: the page is refused this time and
-// may ask again; nothing is remembered.
+// may ask again; nothing is remembered. (Closing the notice that an answer
+// was not saved only puts it away.)
 void on_close(GtkButton*, gpointer data) {
     answer_all(*static_cast<PermissionBar*>(data), std::nullopt);
 }
