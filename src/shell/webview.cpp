@@ -35,8 +35,9 @@ namespace {
 // Everything the page can set off that reaches beyond it: downloads with
 // their bar at the end of `window_box`, addresses for other programs, the
 // context menu's items for them.
-void connect_page_reach(WebKitWebView* view, GtkBox* window_box) {
-    attach_downloads(view, window_box);
+void connect_page_reach(WebKitWebView* view, GtkBox* window_box,
+                        const std::optional<std::filesystem::path>& data_folder) {
+    attach_downloads(view, window_box, data_folder);
     connect_new_window_requests(view);
     connect_context_menu(view);
 }
@@ -230,7 +231,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
-    connect_page_reach(view, box);
+    connect_page_reach(view, box, *folder);
     connect_window_features(runtime, window.window, view);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));
