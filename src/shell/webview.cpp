@@ -213,7 +213,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     // The window's foot: the notices under the downloads. The downloads hear
     // of every navigation before the window's own decision answers it.
     attach_notice_bar(view, box);
-    attach_downloads(view, box);
+    attach_downloads(view, box, *folder);
     connect_webview_signals(view, content.get(), ref, entry.drag_drop_enabled);
     const auto& intake = runtime.intake->settings();
     navigation::LocalAddresses local(intake.app_url, intake.app_schemes);

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace morvik::shell {
@@ -15,8 +17,12 @@ namespace morvik::shell {
 // until the user says so: every navigation of `view` is noted, with whether
 // a user gesture started it, for the download it may turn into, so attach
 // the downloads before any handler that answers `view`'s "decide-policy"
-// (the first answer ends the signal).
-void attach_downloads(WebKitWebView* view, GtkBox* window_box);
+// (the first answer ends the signal). The temporary files of running
+// downloads are recorded in `data_folder`, so that a run which ends before
+// they do has its files removed at the next start, and the bar of that
+// start's first window says which downloads were interrupted.
+void attach_downloads(WebKitWebView* view, GtkBox* window_box,
+                      const std::optional<std::filesystem::path>& data_folder);
 
 // Downloads `uri` for `view` as the user's own request (a menu item, a
 // button of Morvik's).
