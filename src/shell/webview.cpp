@@ -208,8 +208,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     webkit_user_content_manager_register_script_message_handler(content.get(),
                                                                 page_names::message_handler);
 
-    auto* ref = attach_to(view, "morvik-webview-ref",
-                          std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
+    auto* ref = attach_to(view, std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
     // The window's foot: the notices under the downloads. The downloads hear
     // of every navigation before the window's own decision answers it.
     attach_notice_bar(view, box);
@@ -222,11 +221,9 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();
-    record->label = entry.label;
     record->window_label = window.label;
     record->view = view;
     record->window_origin = origin;
-    set_webview_label(view, entry.label);
     {
         std::lock_guard guard(runtime.webviews_lock);
         runtime.webviews.emplace(entry.label, std::move(record));

@@ -85,8 +85,8 @@ gboolean on_window_event(GtkWidget*, GdkEvent*, gpointer) {
 void on_scale_factor(GObject*, GParamSpec*, gpointer) {}
 
 void connect_window_signals(GtkWindow* window, Runtime& runtime, const std::string& label) {
-    auto* signals = attach_to(window, "morvik-window-signals",
-                              std::make_unique<WindowSignals>(WindowSignals{&runtime, label}));
+    auto* signals =
+        attach_to(window, std::make_unique<WindowSignals>(WindowSignals{&runtime, label}));
     g_signal_connect(window, "delete-event", G_CALLBACK(guarded<on_delete_event>), signals);
     g_signal_connect(window, "destroy", G_CALLBACK(guarded<on_destroy>), signals);
     for (const char* name :

@@ -175,7 +175,7 @@ void connect_load_recovery(WebKitWebView* view, const std::string& address,
     auto state = std::make_unique<Recovery>(view, std::move(*configured), std::move(local));
     state->last_page = state->configured;
     stand_in_for(*state, state->last_page);
-    auto* r = attach_to(view, "morvik-load-recovery", std::move(state));
+    auto* r = attach_to(view, std::move(state));
     g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), r);
     g_signal_connect(view, "load-failed-with-tls-errors",
                      G_CALLBACK(guarded<on_load_failed_with_tls_errors>), r);

@@ -66,7 +66,7 @@ void toggle_fullscreen(GtkWindow* window) {
 }
 
 void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay) {
-    auto* h = attach_to(view, "morvik-fullscreen-hint", std::make_unique<FullscreenHint>());
+    auto* h = attach_to(view, std::make_unique<FullscreenHint>());
     auto* label = gtk_label_new(_(fullscreen_hint_text));
     h->hint = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_container_add(GTK_CONTAINER(h->hint), label);
