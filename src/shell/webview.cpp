@@ -140,15 +140,16 @@ void apply_settings(Runtime& runtime, WebKitWebView* view, const context::Window
 
 }  // namespace
 
-std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
-                                          const context::WindowConfig& entry) {
+Expected<void> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
+                              const context::WindowConfig& entry) {
     const auto& config = runtime.app.config;
     // Work out the page's address, its scripts and its data folder before
     // anything is created, so that a refusal leaves nothing behind.
-    if (runtime.find_webview(entry.label)) return context::webview_exists_message(entry.label);
+    if (runtime.find_webview(entry.label))
+        return Unexpected{context::webview_exists_message(entry.label)};
     const Url own = context::application_url(config);
     auto address = context::page_address(entry.url, own);
-    if (!address) return address.error();
+    if (!address) return Unexpected{address.error()};
     auto first_address = Url::parse(*address);
     std::string origin = first_address ? bridge::window_origin(*first_address) : "null";
 
@@ -162,7 +163,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     });
 
     auto folder = prepare_data_folder(entry, config);
-    if (!folder) return folder.error();
+    if (!folder) return Unexpected{folder.error()};
 
     // Create the web view in its web context, with its settings, scripts and
     // signals, register it and start loading the page.
@@ -237,7 +238,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     gtk_widget_grab_focus(GTK_WIDGET(view));
 
     connect_resize_edges(view);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace morvik::shell

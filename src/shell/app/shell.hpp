@@ -5,6 +5,7 @@
 
 #include "app/builder.hpp"
 #include "app/startup.hpp"
+#include "common/expected.hpp"
 #include "context/app_context.hpp"
 #include "graphics/compositing.hpp"
 
@@ -15,8 +16,8 @@ namespace morvik::shell {
 // process ends. Returns only when building the application fails.
 // `compositing` fixes the web views' compositing instead of asking the
 // machine, for builds that test one mode on any machine.
-std::optional<std::string> run_shell(app::Builder builder, context::AppContext context,
-                                     std::optional<graphics::Compositing> compositing = {});
+Expected<void> run_shell(app::Builder builder, context::AppContext context,
+                         std::optional<graphics::Compositing> compositing = {});
 
 // The whole program for a context builder: runtime start, the start-up
 // sequence and this shell. Returns only if the shell's run returns.

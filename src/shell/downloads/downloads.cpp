@@ -417,8 +417,8 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
             webkit_download_cancel(t.download.get());
             break;
         case Button::open:
-            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved))
-                show_notice(view, *error);
+            if (auto opened = open_file_on_desktop(GTK_WIDGET(view), t.saved); !opened)
+                show_notice(view, opened.error());
             break;
         case Button::show_in_folder:
             show_in_folder(t.saved);

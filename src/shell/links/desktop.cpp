@@ -51,16 +51,15 @@ bool desktop_handles_scheme(std::string_view scheme) {
     return static_cast<bool>(app);
 }
 
-std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string& uri) {
+Expected<void> open_on_desktop(GtkWidget* widget, const std::string& uri) {
     GError* raw = nullptr;
     if (gtk_show_uri_on_window(window_of(widget), uri.c_str(), gtk_get_current_event_time(), &raw))
-        return std::nullopt;
+        return {};
     GErrorPtr error(raw);
-    return std::string(error ? error->message : "the desktop did not open it");
+    return Unexpected{std::string(error ? error->message : "the desktop did not open it")};
 }
 
-std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
-                                                const std::filesystem::path& file) {
+Expected<void> open_file_on_desktop(GtkWidget* widget, const std::filesystem::path& file) {
     return open_on_desktop(widget, file_uri(file));
 }
 
