@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 
@@ -56,7 +57,7 @@ std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string&
     if (gtk_show_uri_on_window(window_of(widget), uri.c_str(), gtk_get_current_event_time(), &raw))
         return std::nullopt;
     GErrorPtr error(raw);
-    return std::string(error ? error->message : "the desktop did not open it");
+    return std::string(error ? error->message : _("the desktop did not open it"));
 }
 
 std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
