@@ -56,7 +56,21 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
         connect_find_bar(view);
         connect_fullscreen_hint(view, overlay);
     }
-    connect_close_guard(window, view, runtime.loop);
+    // The window's page of the moment: a page that closed itself took its
+    // downloads with it.
+    connect_close_guard(window, view, runtime.loop,
+                        CloseDownloads{
+                            .running =
+                                [window] {
+                                    auto* page = window_page(window);
+                                    return page && download_running(page);
+                                },
+                            .cancel =
+                                [window] {
+                                    if (auto* page = window_page(window))
+                                        cancel_running_downloads(page);
+                                },
+                        });
     connect_window_keys(window);
     check_spelling_once_typing(view);
 }

@@ -37,8 +37,12 @@ class Accessibility:
         return PAIR.findall(self._call(node, "org.a11y.atspi.Accessible.GetChildren"))
 
     def _text(self, node, method, *args):
-        match = re.search(r"'((?:[^'\\]|\\.)*)'", self._call(node, method, *args))
-        return match.group(1) if match else ""
+        # GVariant's text quotes a string with an apostrophe in double quotes.
+        match = re.search(r"'((?:[^'\\]|\\.)*)'|\"((?:[^\"\\]|\\.)*)\"",
+                          self._call(node, method, *args))
+        if not match:
+            return ""
+        return match.group(1) if match.group(1) is not None else match.group(2)
 
     def _name(self, node):
         return self._text(node, "org.freedesktop.DBus.Properties.Get",

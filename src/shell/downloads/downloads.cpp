@@ -1,21 +1,28 @@
 #include "shell/downloads/downloads.hpp"
 
+#include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "common/unique_fd.hpp"
 #include "downloads/completion.hpp"
 #include "downloads/download_folder.hpp"
 #include "downloads/file_name.hpp"
+#include "downloads/network_process.hpp"
 #include "downloads/placement.hpp"
 #include "downloads/row_view.hpp"
 #include "downloads/start.hpp"
@@ -44,6 +51,9 @@ struct Transfer {
     GObjectPtr<WebKitDownload> download;
     std::array<gulong, 3> handlers{};
     std::string uri;
+    // The network processes that were running when it started: one of them
+    // carries it, and once all have ended nothing will.
+    std::vector<int> network;
     // The suggested name, sanitised; once saved, the name the file got.
     std::string name;
     bool user_asked = false;
@@ -71,13 +81,28 @@ struct Transfer {
         download.reset();
     }
     void drop_reservation() {
-        if (reservation) downloads::discard(reservation->temporary);
+        if (reservation) {
+            downloads::discard(reservation->temporary);
+            downloads::discard(downloads::webkit_intermediate(reservation->temporary));
+        }
         reservation.reset();
     }
     // Until its destination is decided a transfer counts as asking, without
     // a row.
     bool in_progress() const noexcept {
         return state.phase == Phase::asking || state.phase == Phase::running;
+    }
+};
+
+// A network process watched for its end through a pidfd, which names that
+// process alone even once its pid is given to another.
+struct WatchedProcess {
+    explicit WatchedProcess(int fd) : pidfd(fd) {}
+    UniqueFd pidfd;
+    guint source = 0;
+    bool ended() const {
+        pollfd ready{.fd = pidfd.get(), .events = POLLIN, .revents = 0};
+        return poll(&ready, 1, 0) > 0;
     }
 };
 
@@ -89,6 +114,8 @@ struct Downloads {
     ~Downloads() {
         if (ticker) g_source_remove(ticker);
         transfers.clear();
+        for (auto& [pid, process] : network)
+            if (process->source) g_source_remove(process->source);
     }
 
     WebKitWebView* view;
@@ -96,6 +123,18 @@ struct Downloads {
     downloads::NavigationTrail trail;
     std::list<std::unique_ptr<Transfer>> transfers;
     guint ticker = 0;
+    std::map<int, std::unique_ptr<WatchedProcess>> network;
+
+    // Whether one of the network processes `pids` names still runs. A
+    // process that cannot be watched counts as running: the download is
+    // then left to WebKit.
+    bool carried(const std::vector<int>& pids) const {
+        if (pids.empty()) return true;
+        return std::any_of(pids.begin(), pids.end(), [&](int pid) {
+            auto it = network.find(pid);
+            return it != network.end() && !it->second->ended();
+        });
+    }
 
     bool question_open() const {
         for (const auto& t : transfers)
@@ -118,10 +157,16 @@ struct Downloads {
     void on_button(Transfer& t, DownloadBar::Button button);
     void start_ticker();
     bool tick();
+    void watch_network(const std::vector<int>& pids);
+    void network_ended(int pid);
+    void look_at_network();
+    void abandon(Transfer& t);
 };
 
 Transfer::~Transfer() {
-    if (download && in_progress()) {
+    // A download whose network process is gone is WebKit's no more:
+    // cancelling it would crash.
+    if (download && in_progress() && owner->carried(network)) {
         auto running = GObjectPtr<WebKitDownload>::retain(download.get());
         release();
         webkit_download_cancel(running.get());
@@ -253,6 +298,8 @@ void Downloads::start(WebKitDownload* download) {
     if (WebKitURIRequest* request = webkit_download_get_request(download))
         t.uri = webkit_uri_request_get_uri(request);
     t.user_asked = trail.claim(t.uri, Clock::now()).value_or(false);
+    t.network = downloads::network_processes_under(static_cast<int>(getpid()));
+    watch_network(t.network);
     t.handlers = {
         g_signal_connect(download, "decide-destination", G_CALLBACK(guarded<on_decide_destination>),
                          &t),
@@ -304,6 +351,9 @@ void Downloads::show_row(Transfer& t) {
 
 void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
     using Button = DownloadBar::Button;
+    // The network process may have ended a moment ago, its end not yet
+    // heard: WebKit's download must not be touched then.
+    look_at_network();
     switch (button) {
         case Button::save:
             if (t.state.phase == Phase::asking) begin(t);
@@ -330,6 +380,58 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
             erase(t);
             break;
     }
+}
+
+gboolean on_network_process_end(gint fd, GIOCondition, gpointer data) {
+    auto& downloads = *static_cast<Downloads*>(data);
+    for (auto& [pid, process] : downloads.network) {
+        if (process->pidfd.get() != fd) continue;
+        process->source = 0;
+        downloads.network_ended(pid);
+        break;
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void Downloads::watch_network(const std::vector<int>& pids) {
+    for (int pid : pids) {
+        if (network.contains(pid)) continue;
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) continue;
+        auto& process = *network.emplace(pid, std::make_unique<WatchedProcess>(fd)).first->second;
+        process.source = g_unix_fd_add(fd, G_IO_IN, guarded<on_network_process_end>, this);
+    }
+}
+
+void Downloads::network_ended(int pid) {
+    auto it = network.find(pid);
+    if (it == network.end()) return;
+    if (it->second->source) g_source_remove(it->second->source);
+    network.erase(it);
+    std::vector<Transfer*> lost;
+    for (auto& t : transfers)
+        if (t->download && t->in_progress() && !carried(t->network)) lost.push_back(t.get());
+    for (Transfer* t : lost) abandon(*t);
+}
+
+void Downloads::look_at_network() {
+    std::vector<int> ended;
+    for (const auto& [pid, process] : network)
+        if (process->ended()) ended.push_back(pid);
+    for (int pid : ended) network_ended(pid);
+}
+
+void Downloads::abandon(Transfer& t) {
+    // WebKit says nothing more of this download, and must not be asked.
+    t.release();
+    t.drop_reservation();
+    if (!t.row) {
+        erase(t);
+        return;
+    }
+    t.state.phase = Phase::failed;
+    t.state.failure = downloads::Failure::network_process;
+    show_row(t);
 }
 
 void Downloads::start_ticker() {
@@ -374,6 +476,22 @@ void download_for_user(WebKitWebView* view, const std::string& uri) {
     if (!downloads) return;
     downloads->trail.note(uri, true, Clock::now());
     GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(view, uri.c_str()));
+}
+
+bool download_running(WebKitWebView* view) {
+    Downloads* downloads = downloads_of(view);
+    if (!downloads) return false;
+    downloads->look_at_network();
+    return std::any_of(downloads->transfers.begin(), downloads->transfers.end(),
+                       [](const auto& t) { return t->download && t->in_progress(); });
+}
+
+void cancel_running_downloads(WebKitWebView* view) {
+    Downloads* downloads = downloads_of(view);
+    if (!downloads) return;
+    downloads->look_at_network();
+    // A transfer that goes cancels its download and removes its files.
+    downloads->transfers.remove_if([](const auto& t) { return t->download && t->in_progress(); });
 }
 
 DownloadBar* download_bar_of(WebKitWebView* view) {

@@ -25,6 +25,14 @@ void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gest
 // button of Morvik's).
 void download_for_user(WebKitWebView* view, const std::string& uri);
 
+// Whether one of `view`'s downloads is yet to finish (or waits for the
+// user's answer).
+bool download_running(WebKitWebView* view);
+
+// Cancels every download of `view`'s that is yet to finish, removing its
+// temporary files.
+void cancel_running_downloads(WebKitWebView* view);
+
 // The bar of `view`'s window, or null for a view without downloads.
 DownloadBar* download_bar_of(WebKitWebView* view);
 

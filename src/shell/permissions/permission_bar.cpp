@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/url.hpp"
+#include "i18n/translate.hpp"
 #include "permissions/notification_permissions.hpp"
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
@@ -151,8 +152,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void connect_permission_bar(WebKitWebView* view) {
     auto* p = attach_to(view, "morvik-permission-bar", std::make_unique<PermissionBar>());
     p->view = view;
-    p->bar =
-        gtk_info_bar_new_with_buttons("Block", block_response, "Allow", allow_response, nullptr);
+    p->bar = gtk_info_bar_new_with_buttons(_("Block"), block_response, _("Allow"), allow_response,
+                                           nullptr);
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p->bar), GTK_MESSAGE_QUESTION);
     p->question = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(p->question), 0);
