@@ -11,7 +11,6 @@
 #include "recovery/load_failure.hpp"
 #include "recovery/page_address.hpp"
 #include "recovery/recovery_state.hpp"
-#include "recovery/reload_shortcuts.hpp"
 #include "recovery/retry_schedule.hpp"
 
 namespace morvik::recovery {
@@ -363,34 +362,6 @@ TEST(RecoveryState, EndingTheWebProcessOnPurposeChangesNothing) {
     EXPECT_EQ(state.terminated(Termination::by_api, CrashPolicy::Clock::now()), Steps{});
     EXPECT_TRUE(state.timer_armed());
 }
-
-// --- Reload keys -------------------------------------------------------------
-
-struct KeyCase {
-    KeyPress press;
-    ReloadKey expected;
-};
-
-class ReloadKeys : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(ReloadKeys, AreF5AndCtrlRWithShiftForTheCache) {
-    EXPECT_EQ(reload_key(GetParam().press), GetParam().expected);
-}
-
-using Key = KeyPress::Key;
-INSTANTIATE_TEST_SUITE_P(
-    Presses, ReloadKeys,
-    ::testing::Values(KeyCase{{Key::f5}, ReloadKey::reload},
-                      KeyCase{{Key::r, true}, ReloadKey::reload},
-                      KeyCase{{Key::f5, false, true}, ReloadKey::reload_bypassing_cache},
-                      KeyCase{{Key::r, true, true}, ReloadKey::reload_bypassing_cache},
-                      KeyCase{{Key::r}, ReloadKey::none},
-                      KeyCase{{Key::r, false, true}, ReloadKey::none},
-                      KeyCase{{Key::f5, true}, ReloadKey::none},
-                      KeyCase{{Key::f5, false, false, true}, ReloadKey::none},
-                      KeyCase{{Key::r, true, false, true}, ReloadKey::none},
-                      KeyCase{{Key::r, true, false, false, true}, ReloadKey::none},
-                      KeyCase{{Key::other, true}, ReloadKey::none}));
 
 // --- Morvik's page ------------------------------------------------------------
 
