@@ -43,10 +43,10 @@ static int marked_main(int argc, char** argv, char** envp) {
     return real_main(argc, argv, envp);
 }
 
-int __libc_start_main(main_fn main, int argc, char** argv, void (*init)(void),
-                      void (*fini)(void), void (*rtld_fini)(void), void* stack_end) {
-    typedef int (*start_fn)(main_fn, int, char**, void (*)(void), void (*)(void),
-                            void (*)(void), void*);
+int __libc_start_main(main_fn main, int argc, char** argv, void (*init)(void), void (*fini)(void),
+                      void (*rtld_fini)(void), void* stack_end) {
+    typedef int (*start_fn)(main_fn, int, char**, void (*)(void), void (*)(void), void (*)(void),
+                            void*);
     start_fn real = (start_fn)dlsym(RTLD_NEXT, "__libc_start_main");
     real_main = main;
     return real(marked_main, argc, argv, init, fini, rtld_fini, stack_end);
