@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 
@@ -91,7 +92,7 @@ std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string&
     if (launch_default_for(window_of(widget), uri, gtk_get_current_event_time(), &raw))
         return std::nullopt;
     GErrorPtr error(raw);
-    return std::string(error ? error->message : "the desktop did not open it");
+    return std::string(error ? error->message : _("the desktop did not open it"));
 }
 
 std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
