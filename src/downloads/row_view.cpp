@@ -14,6 +14,10 @@ std::string failure_text(const RowState& state) {
             return _("Failed: the connection broke off before the end. Nothing was kept.");
         case Failure::network_process:
             return _("Failed: Morvik's network process stopped. Nothing was kept.");
+        case Failure::interrupted:
+            return _(
+                "Interrupted: Morvik stopped before the download was complete. Nothing was "
+                "kept.");
         case Failure::destination:
         case Failure::other:
         case Failure::none:
@@ -95,7 +99,8 @@ RowView view_of(const RowState& state) {
             break;
         case Phase::failed:
             view.status = failure_text(state);
-            view.retry = view.dismiss = true;
+            view.retry = state.address_known;
+            view.dismiss = true;
             break;
         case Phase::cancelled:
             view.status = _("Cancelled. Nothing was kept.");

@@ -12,7 +12,7 @@ namespace morvik::downloads {
 enum class Phase { asking, running, saved, failed, cancelled };
 
 // Why a download failed, as far as the user can do something about it.
-enum class Failure { none, connection, network_process, destination, other };
+enum class Failure { none, connection, network_process, interrupted, destination, other };
 
 struct RowState {
     Phase phase = Phase::asking;
@@ -26,6 +26,8 @@ struct RowState {
     Failure failure = Failure::none;
     // The failure's own words, for the destination and other failures.
     std::string reason{};
+    // Whether the download's address is known, for trying again.
+    bool address_known = true;
 };
 
 struct RowView {

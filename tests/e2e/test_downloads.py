@@ -13,7 +13,7 @@ import unittest
 
 from accessible import click, wait_gone, wait_showing
 from desktop_programs import DesktopTest
-from harness import network_processes, wait_for
+from harness import network_processes, process_tree, wait_for
 
 FILE_MANAGER = os.environ.get("MORVIK_FILE_MANAGER", "")
 
@@ -224,6 +224,49 @@ class NetworkProcessEnds(DownloadsTest):
         self.wait_for_label("Saved in Downloads (4.2 MB)")
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
+
+
+class InterruptedRun(DownloadsTest):
+    INTERRUPTED = ("Interrupted: Morvik stopped before the download was complete. "
+                   "Nothing was kept.")
+
+    def test_a_run_killed_mid_download_leaves_nothing_and_the_next_says_so_once(self):
+        # Files of the user's that only look like a download's are kept.
+        os.makedirs(self.folder("Downloads"))
+        mine = ["keep.txt", "mine.bin.Ab12Cd.part", "mine.bin.Ab12Cd.part.wkdownload"]
+        for name in mine:
+            with open(self.folder("Downloads", name), "w") as f:
+                f.write("mine\n")
+        app, window = self.start()
+        self.click_page(window, *self.STALLED)
+        self.wait_for_label("524.3 kB of 4.2 MB")
+        left = sorted(set(self.files()) - set(mine))
+        self.assertTrue(left)
+        # Every process of Morvik's at once, as a power cut would.
+        for pid in process_tree(app.pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        app.wait()
+        self.assertEqual(self.files(), sorted(mine + left))
+
+        app, window = self.start()
+        self.wait_for_label(self.INTERRUPTED)
+        self.assertIn("stalled.bin", self.labels())
+        self.assertEqual(self.files(), sorted(mine))
+        self.display.screenshot(self.artifact("download-interrupted.png"))
+        self.click_button("Retry")
+        self.wait_for_files(mine + ["stalled.bin"])
+        self.assertEqual(os.path.getsize(self.folder("Downloads", "stalled.bin")), STALLED_SIZE)
+        self.wait_for_label("Saved in Downloads (4.2 MB)")
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+        # Said once: the bar's rows are there before the page has loaded.
+        app, window = self.start()
+        self.assertNotIn(self.INTERRUPTED, self.labels())
+        self.assertEqual(self.buttons("Retry"), [])
 
 
 class ClosingWhileDownloading(DownloadsTest):

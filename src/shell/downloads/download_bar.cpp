@@ -146,17 +146,6 @@ void DownloadBar::remove(Row& row) {
     update_visibility();
 }
 
-void DownloadBar::notice(const std::string& text) {
-    auto& row = add(nullptr);
-    row.on_click = [this, &row](Button which) {
-        if (which == Button::dismiss) remove(row);
-    };
-    downloads::RowView view;
-    view.status = text;
-    view.dismiss = true;
-    show(row, "", view);
-}
-
 void DownloadBar::update_visibility() {
     if (gone_) return;
     set_shown(bar_.get(), !rows_.empty());

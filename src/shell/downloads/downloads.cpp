@@ -22,13 +22,16 @@
 #include "downloads/completion.hpp"
 #include "downloads/download_folder.hpp"
 #include "downloads/file_name.hpp"
+#include "downloads/interrupted.hpp"
 #include "downloads/network_process.hpp"
 #include "downloads/placement.hpp"
 #include "downloads/row_view.hpp"
 #include "downloads/start.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/downloads/download_bar.hpp"
 #include "shell/links/desktop.hpp"
+#include "shell/notices/notice_bar.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -38,6 +41,9 @@ using downloads::Phase;
 
 constexpr const char* downloads_key = "morvik-downloads";
 constexpr const char* context_key = "morvik-downloads-connected";
+constexpr const char* record_key = "morvik-downloads-record";
+// The folder of the data folder that records running downloads.
+constexpr const char* record_folder = "running-downloads";
 // Rows beyond this many push out the oldest that is over.
 constexpr std::size_t most_rows = 5;
 constexpr guint tick_ms = 250;
@@ -106,20 +112,44 @@ struct WatchedProcess {
     }
 };
 
+// The record of every running download of one web context's views: the data
+// folder's, shared by them.
+struct RunningRecord {
+    explicit RunningRecord(const std::filesystem::path& folder) : file(folder) {}
+    downloads::DownloadRecord file;
+    std::map<const void*, std::vector<downloads::RecordedDownload>> by_view;
+
+    void update(const void* view, std::vector<downloads::RecordedDownload> running) {
+        auto it = by_view.find(view);
+        if (it != by_view.end() && it->second == running) return;
+        if (running.empty() && it == by_view.end()) return;
+        if (running.empty())
+            by_view.erase(it);
+        else
+            by_view[view] = std::move(running);
+        std::vector<downloads::RecordedDownload> all;
+        for (const auto& [owner, list] : by_view) all.insert(all.end(), list.begin(), list.end());
+        file.record(all);
+    }
+};
+
 // One web view's downloads and its window's bar.
 struct Downloads {
-    Downloads(WebKitWebView* v, GtkBox* window_box) : view(v), bar(window_box) {}
+    Downloads(WebKitWebView* v, GtkBox* window_box, std::shared_ptr<RunningRecord> r)
+        : view(v), bar(window_box), record(std::move(r)) {}
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
     ~Downloads() {
         if (ticker) g_source_remove(ticker);
         transfers.clear();
+        if (record) record->update(this, {});
         for (auto& [pid, process] : network)
             if (process->source) g_source_remove(process->source);
     }
 
     WebKitWebView* view;
     DownloadBar bar;
+    std::shared_ptr<RunningRecord> record;
     downloads::NavigationTrail trail;
     std::list<std::unique_ptr<Transfer>> transfers;
     guint ticker = 0;
@@ -149,7 +179,18 @@ struct Downloads {
     }
     void erase(Transfer& transfer) {
         transfers.remove_if([&](const auto& t) { return t.get() == &transfer; });
+        note_running();
     }
+    // Records the temporary files of the downloads that run now.
+    void note_running() {
+        if (!record) return;
+        std::vector<downloads::RecordedDownload> running;
+        for (const auto& t : transfers)
+            if (t->reservation && t->state.phase == Phase::running)
+                running.push_back({t->uri, t->name, t->reservation->temporary});
+        record->update(this, std::move(running));
+    }
+    void show_interrupted(const downloads::RecordedDownload& interrupted);
 
     void start(WebKitDownload* download);
     void begin(Transfer& t);
@@ -326,6 +367,7 @@ void Downloads::begin(Transfer& t) {
     t.reservation = std::move(*reservation);
     t.state.phase = Phase::running;
     t.started = Clock::now();
+    note_running();
     GCharPtr destination(g_filename_to_uri(t.reservation->temporary.c_str(), nullptr, nullptr));
     // The temporary file is this download's own, made empty for it.
     webkit_download_set_allow_overwrite(t.download.get(), TRUE);
@@ -335,6 +377,7 @@ void Downloads::begin(Transfer& t) {
 }
 
 void Downloads::show_row(Transfer& t) {
+    note_running();
     if (!t.row) {
         t.row = &bar.add([this, &t](DownloadBar::Button button) { on_button(t, button); });
         // The oldest rows that are over make room.
@@ -347,6 +390,19 @@ void Downloads::show_row(Transfer& t) {
         }
     }
     bar.show(*t.row, t.name, downloads::view_of(t.state));
+}
+
+void Downloads::show_interrupted(const downloads::RecordedDownload& interrupted) {
+    auto owned = std::make_unique<Transfer>();
+    auto& t = *owned;
+    t.owner = this;
+    t.uri = interrupted.uri;
+    t.name = downloads::sanitized_file_name(interrupted.name);
+    t.state.phase = Phase::failed;
+    t.state.failure = downloads::Failure::interrupted;
+    t.state.address_known = !t.uri.empty();
+    transfers.push_back(std::move(owned));
+    show_row(t);
 }
 
 void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
@@ -365,7 +421,8 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
             webkit_download_cancel(t.download.get());
             break;
         case Button::open:
-            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved)) bar.notice(*error);
+            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved))
+                show_notice(view, *error);
             break;
         case Button::show_in_folder:
             show_in_folder(t.saved);
@@ -454,21 +511,50 @@ bool Downloads::tick() {
     return running;
 }
 
+// Every navigation of the view is noted, with whether a user gesture started
+// it, for the download it may turn into. Never answers the decision.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    static_cast<Downloads*>(data)->trail.note(
+        uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE, Clock::now());
+    return FALSE;
+}
+
 }  // namespace
 
-void attach_downloads(WebKitWebView* view, GtkBox* window_box) {
+// What the record of `context`'s downloads holds for all its views; made
+// with the first, which then hears what earlier runs left unfinished.
+struct RecordHolder {
+    std::shared_ptr<RunningRecord> record;
+};
+
+void attach_downloads(WebKitWebView* view, GtkBox* window_box,
+                      const std::optional<std::filesystem::path>& data_folder) {
     WebKitWebContext* context = webkit_web_view_get_context(view);
     if (!g_object_get_data(G_OBJECT(context), context_key)) {
         g_signal_connect(context, "download-started", G_CALLBACK(guarded<on_download_started>),
                          nullptr);
         g_object_set_data(G_OBJECT(context), context_key, GINT_TO_POINTER(1));
     }
-    attach_to(view, downloads_key, std::make_unique<Downloads>(view, window_box));
-}
-
-void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture) {
-    if (Downloads* downloads = downloads_of(view))
-        downloads->trail.note(uri, user_gesture, Clock::now());
+    auto* holder = static_cast<RecordHolder*>(g_object_get_data(G_OBJECT(context), record_key));
+    bool first = false;
+    if (!holder && data_folder) {
+        holder = attach_to(context, record_key, std::make_unique<RecordHolder>());
+        holder->record = std::make_shared<RunningRecord>(*data_folder / record_folder);
+        first = true;
+    }
+    auto* downloads =
+        attach_to(view, downloads_key,
+                  std::make_unique<Downloads>(view, window_box, holder ? holder->record : nullptr));
+    if (first)
+        for (const auto& interrupted : holder->record->file.interrupted())
+            downloads->show_interrupted(interrupted);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), downloads);
 }
 
 void download_for_user(WebKitWebView* view, const std::string& uri) {
@@ -492,11 +578,6 @@ void cancel_running_downloads(WebKitWebView* view) {
     downloads->look_at_network();
     // A transfer that goes cancels its download and removes its files.
     downloads->transfers.remove_if([](const auto& t) { return t->download && t->in_progress(); });
-}
-
-DownloadBar* download_bar_of(WebKitWebView* view) {
-    Downloads* downloads = downloads_of(view);
-    return downloads ? &downloads->bar : nullptr;
 }
 
 }  // namespace morvik::shell
