@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,12 +25,16 @@ bool desktop_handles_scheme(std::string_view scheme);
 // on behalf of `widget`'s window. A failure says why, in GIO's words.
 Expected<void> open_on_desktop(GtkWidget* widget, const std::string& uri);
 
+// Whether the desktop has a program for the type of `file`.
+bool desktop_opens_file(const std::filesystem::path& file);
+
 // Opens a file with the desktop's application for its type.
 Expected<void> open_file_on_desktop(GtkWidget* widget, const std::filesystem::path& file);
 
 // Shows `file` selected in the desktop's file manager
-// (org.freedesktop.FileManager1.ShowItems); where there is none, opens the
-// folder that holds it. Returns at once; the answer comes later.
-void show_in_folder(const std::filesystem::path& file);
+// (org.freedesktop.FileManager1.ShowItems); where none answers, opens the
+// folder that holds it and calls `no_answer`. Returns at once; the answer
+// comes later.
+void show_in_folder(const std::filesystem::path& file, std::function<void()> no_answer);
 
 }  // namespace morvik::shell
