@@ -9,10 +9,21 @@ Decision decide(Request request, bool has_origin, std::optional<Answer> remember
     return asking ? Decision::wait : Decision::ask;
 }
 
-std::string notification_question(std::string_view host) {
-    std::string question(host);
+std::string notification_question(std::string_view site) {
+    std::string question(site);
     question += " wants to show notifications";
     return question;
+}
+
+std::string site_name(const Url& url) {
+    std::string name;
+    if (url.scheme() != "https") {
+        name += url.scheme();
+        name += "://";
+    }
+    name += url.host().value_or("");
+    if (auto port = url.port()) name += ":" + std::to_string(*port);
+    return name;
 }
 
 }  // namespace morvik::permissions

@@ -8,6 +8,10 @@ namespace morvik::shell {
 namespace {
 
 constexpr int name_width_chars = 40;
+// Notice rows shown at once; more only count.
+constexpr std::size_t most_notices = 3;
+// The strip's tallest: about five rows, then it scrolls.
+constexpr int most_height = 220;
 
 constexpr std::array<const char*, 6> button_labels{"Save",           "Cancel", "Open",
                                                    "Show in folder", "Retry",  nullptr};
@@ -42,13 +46,21 @@ void set_shown(GtkWidget* widget, bool shown) {
 
 }  // namespace
 
-DownloadBar::DownloadBar(GtkBox* window_box) {
+DownloadBar::DownloadBar(GtkBox* window_box) : notices_(most_notices) {
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     bar_ = GObjectPtr<GtkWidget>::retain(bar);
     gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
                        0);
     list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(bar), list_, FALSE, FALSE, 0);
+    // The strip asks for the height of its rows up to a limit and scrolls
+    // past it; it never asks for a height the window would grow by.
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), most_height);
+    gtk_container_add(GTK_CONTAINER(scroller), list_);
+    gtk_box_pack_start(GTK_BOX(bar), scroller, FALSE, FALSE, 0);
     gtk_widget_show_all(bar);
     // The window shows all its widgets at once; the bar waits for a row.
     gtk_widget_set_no_show_all(bar, TRUE);
@@ -146,14 +158,34 @@ void DownloadBar::remove(Row& row) {
 }
 
 void DownloadBar::notice(const std::string& text) {
-    auto& row = add(nullptr);
-    row.on_click = [this, &row](Button which) {
-        if (which == Button::dismiss) remove(row);
-    };
+    notices_.add(text);
+    show_notices();
+}
+
+void DownloadBar::show_notices() {
+    for (Row* row : std::exchange(notice_rows_, {})) remove(*row);
     downloads::RowView view;
-    view.status = text;
     view.dismiss = true;
+    const auto& shown = notices_.shown();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        auto& row = add([this, i](Button which) {
+            if (which != Button::dismiss) return;
+            notices_.dismiss(i);
+            show_notices();
+        });
+        view.status = notices::row_text(shown[i]);
+        show(row, "", view);
+        notice_rows_.push_back(&row);
+    }
+    if (notices_.others() == 0) return;
+    auto& row = add([this](Button which) {
+        if (which != Button::dismiss) return;
+        notices_.dismiss_others();
+        show_notices();
+    });
+    view.status = notices::others_text(notices_.others());
     show(row, "", view);
+    notice_rows_.push_back(&row);
 }
 
 void DownloadBar::update_visibility() {

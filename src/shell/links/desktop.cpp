@@ -46,9 +46,26 @@ void on_show_items_answered(GObject* source, GAsyncResult* result, gpointer data
 }  // namespace
 
 bool desktop_handles_scheme(std::string_view scheme) {
+    return static_cast<bool>(desktop_program_for(scheme));
+}
+
+GObjectPtr<GAppInfo> desktop_program_for(std::string_view scheme) {
     const std::string name(scheme);
-    GObjectPtr<GAppInfo> app(g_app_info_get_default_for_uri_scheme(name.c_str()));
-    return static_cast<bool>(app);
+    return GObjectPtr<GAppInfo>(g_app_info_get_default_for_uri_scheme(name.c_str()));
+}
+
+std::optional<std::string> open_with(GtkWidget* widget, GAppInfo* program, const std::string& uri) {
+    GObjectPtr<GdkAppLaunchContext> context(
+        gdk_display_get_app_launch_context(gtk_widget_get_display(widget)));
+    gdk_app_launch_context_set_timestamp(context.get(), gtk_get_current_event_time());
+    // A list of one: the address is one argument of the program, whatever
+    // it holds.
+    GList one{const_cast<char*>(uri.c_str()), nullptr, nullptr};
+    GError* raw = nullptr;
+    if (g_app_info_launch_uris(program, &one, G_APP_LAUNCH_CONTEXT(context.get()), &raw))
+        return std::nullopt;
+    GErrorPtr error(raw);
+    return std::string(error ? error->message : "the desktop did not open it");
 }
 
 std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string& uri) {

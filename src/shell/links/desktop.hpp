@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -7,10 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "shell/common/gobject_ptr.hpp"
+
 namespace morvik::shell {
 
 // Whether the desktop has a program for addresses of `scheme`.
 bool desktop_handles_scheme(std::string_view scheme);
+
+// The desktop's program for addresses of `scheme`, or null.
+GObjectPtr<GAppInfo> desktop_program_for(std::string_view scheme);
+
+// Starts `program` with `uri` as its one argument, on behalf of `widget`'s
+// window. The failure, in GIO's words, or nullopt.
+std::optional<std::string> open_with(GtkWidget* widget, GAppInfo* program, const std::string& uri);
 
 // Hands `uri` to the desktop's program for it (the default browser for
 // http(s), the mail client for mailto:, the file's application for a file),

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
@@ -37,8 +38,12 @@ gboolean on_hint_over(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// WebKit makes the window full screen itself; the hint only tells the way out.
-gboolean on_enter_fullscreen(WebKitWebView*, gpointer data) {
+// WebKit makes the window full screen itself; the hint only tells the way
+// out. The page gets there only on an activation of the user's, which it
+// uses up, so a page the user took out of full screen cannot come straight
+// back with the key that took it out.
+gboolean on_enter_fullscreen(WebKitWebView* view, gpointer data) {
+    if (!consume_user_activation(view)) return TRUE;
     auto& h = *static_cast<FullscreenHint*>(data);
     gtk_widget_show(h.hint);
     if (h.timer) g_source_remove(h.timer);
@@ -46,7 +51,8 @@ gboolean on_enter_fullscreen(WebKitWebView*, gpointer data) {
     return FALSE;
 }
 
-gboolean on_leave_fullscreen(WebKitWebView*, gpointer data) {
+gboolean on_leave_fullscreen(WebKitWebView* view, gpointer data) {
+    withdraw_user_activation(view);
     auto& h = *static_cast<FullscreenHint*>(data);
     if (h.timer) g_source_remove(std::exchange(h.timer, 0));
     gtk_widget_hide(h.hint);

@@ -8,8 +8,9 @@ namespace morvik::shell {
 // F11: the window goes to full screen, or back.
 void toggle_fullscreen(GtkWindow* window);
 
-// When `view`'s page asks for full screen, a short hint at the top of the
-// page in `overlay` says that Esc leaves it.
+// When `view`'s page asks for full screen, it gets it only on the user's
+// activation, and a short hint at the top of the page in `overlay` says that
+// Esc leaves it.
 void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay);
 
 }  // namespace morvik::shell

@@ -1,5 +1,6 @@
 #include "shell/window_features/window_keys.hpp"
 
+#include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/window_page.hpp"
 #include "shell/window_features/find_bar.hpp"
@@ -55,7 +56,11 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
     auto* window = GTK_WINDOW(widget);
     WebKitWebView* view = window_page(window);
     using window_features::WindowAction;
-    switch (window_features::window_action(key_press_of(event))) {
+    const WindowAction action = window_features::window_action(key_press_of(event));
+    // The press was the window's, not the page's: the page cannot set
+    // anything off with it.
+    if (action != WindowAction::none) withdraw_user_activation(view);
+    switch (action) {
         case WindowAction::none:
             return FALSE;
         case WindowAction::close_window:

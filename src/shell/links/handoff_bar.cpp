@@ -1,0 +1,135 @@
+#include "shell/links/handoff_bar.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "links/handoff.hpp"
+#include "permissions/permission_decision.hpp"
+#include "shell/common/c_callback.hpp"
+#include "shell/common/gobject_ptr.hpp"
+#include "shell/common/page_overlay.hpp"
+#include "shell/downloads/download_bar.hpp"
+#include "shell/downloads/downloads.hpp"
+#include "shell/links/desktop.hpp"
+
+namespace morvik::shell {
+namespace {
+
+constexpr const char* handoff_bar_key = "morvik-handoff-bar";
+constexpr int cancel_response = 1;
+constexpr int open_response = 2;
+// Long enough to tell one program or address from another.
+constexpr std::size_t longest_program_name = 80;
+constexpr std::size_t longest_shown_address = 300;
+
+struct HandoffBar {
+    WebKitWebView* view = nullptr;
+    GtkWidget* bar = nullptr;
+    GtkWidget* question = nullptr;
+    GtkWidget* address = nullptr;
+    // What Open starts: the program the question names, with this address.
+    GObjectPtr<GAppInfo> program;
+    std::string uri;
+    guint answer_timer = 0;
+
+    HandoffBar() = default;
+    HandoffBar(const HandoffBar&) = delete;
+    HandoffBar& operator=(const HandoffBar&) = delete;
+    ~HandoffBar() {
+        if (answer_timer) g_source_remove(answer_timer);
+    }
+};
+
+HandoffBar* bar_of(WebKitWebView* view) {
+    return static_cast<HandoffBar*>(g_object_get_data(G_OBJECT(view), handoff_bar_key));
+}
+
+void set_answerable(HandoffBar& h, bool answerable) {
+    for (int response : {cancel_response, open_response})
+        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(h.bar), response, answerable);
+}
+
+gboolean on_answerable(gpointer data) {
+    auto& h = *static_cast<HandoffBar*>(data);
+    h.answer_timer = 0;
+    set_answerable(h, true);
+    return G_SOURCE_REMOVE;
+}
+
+void close_question(HandoffBar& h) {
+    if (h.answer_timer) g_source_remove(std::exchange(h.answer_timer, 0));
+    h.program.reset();
+    h.uri.clear();
+    gtk_widget_hide(h.bar);
+}
+
+void on_response(GtkInfoBar*, int response, gpointer data) {
+    auto& h = *static_cast<HandoffBar*>(data);
+    if (response != open_response || !h.program) {
+        close_question(h);
+        return;
+    }
+    auto program = std::move(h.program);
+    const std::string uri = std::exchange(h.uri, {});
+    close_question(h);
+    if (auto error = open_with(GTK_WIDGET(h.view), program.get(), uri))
+        if (DownloadBar* notices = download_bar_of(h.view)) notices->notice(*error);
+}
+
+// A new page in the web view: the one that asked is gone, and so is its
+// question.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto& h = *static_cast<HandoffBar*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED && h.program) close_question(h);
+}
+
+}  // namespace
+
+void connect_handoff_bar(WebKitWebView* view) {
+    auto* h = attach_to(view, handoff_bar_key, std::make_unique<HandoffBar>());
+    h->view = view;
+    h->bar =
+        gtk_info_bar_new_with_buttons("Cancel", cancel_response, "Open", open_response, nullptr);
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(h->bar), GTK_MESSAGE_QUESTION);
+    gtk_info_bar_set_default_response(GTK_INFO_BAR(h->bar), cancel_response);
+    auto* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    h->question = gtk_label_new("");
+    h->address = gtk_label_new("");
+    for (GtkWidget* label : {h->question, h->address}) {
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+        gtk_box_pack_start(GTK_BOX(texts), label, FALSE, FALSE, 0);
+    }
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(h->bar))), texts);
+    gtk_widget_show_all(h->bar);
+    gtk_widget_hide(h->bar);
+    gtk_widget_set_no_show_all(h->bar, TRUE);
+    gtk_widget_set_halign(h->bar, GTK_ALIGN_FILL);
+    add_top_bar(GTK_WIDGET(view), h->bar);
+
+    g_signal_connect(h->bar, "response", G_CALLBACK(guarded<on_response>), h);
+    g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), h);
+}
+
+bool ask_handoff(WebKitWebView* view, GAppInfo* program, const std::string& uri) {
+    HandoffBar* h = bar_of(view);
+    if (!h || !program) return false;
+    h->program = GObjectPtr<GAppInfo>::retain(program);
+    h->uri = uri;
+    const char* name = g_app_info_get_display_name(program);
+    gtk_label_set_text(
+        GTK_LABEL(h->question),
+        links::open_question(links::shortened(name ? name : "", longest_program_name)).c_str());
+    gtk_label_set_text(GTK_LABEL(h->address), links::shortened(uri, longest_shown_address).c_str());
+    // The page chooses when the bar comes, so it could bring it under a
+    // click meant for the page: the answers take clicks only once the bar
+    // has been there a moment, as the notification bar's do.
+    set_answerable(*h, false);
+    if (h->answer_timer) g_source_remove(h->answer_timer);
+    h->answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
+                                    guarded<on_answerable>, h);
+    gtk_widget_show(h->bar);
+    return true;
+}
+
+}  // namespace morvik::shell
