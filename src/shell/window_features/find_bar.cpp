@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
@@ -169,14 +170,14 @@ void connect_find_bar(WebKitWebView* view) {
     gtk_container_add(GTK_CONTAINER(f->bar), row);
 
     f->entry = gtk_search_entry_new();
-    gtk_entry_set_placeholder_text(GTK_ENTRY(f->entry), "Find in page");
+    gtk_entry_set_placeholder_text(GTK_ENTRY(f->entry), _("Find in page"));
     gtk_entry_set_width_chars(GTK_ENTRY(f->entry), 24);
     f->status = gtk_label_new("");
     gtk_label_set_width_chars(GTK_LABEL(f->status), 9);
     gtk_style_context_add_class(gtk_widget_get_style_context(f->status), GTK_STYLE_CLASS_DIM_LABEL);
-    f->previous = icon_button("go-up-symbolic", "Previous match");
-    f->next = icon_button("go-down-symbolic", "Next match");
-    auto* close_button = icon_button("window-close-symbolic", "Close");
+    f->previous = icon_button("go-up-symbolic", _("Previous match"));
+    f->next = icon_button("go-down-symbolic", _("Next match"));
+    auto* close_button = icon_button("window-close-symbolic", _("Close"));
     gtk_button_set_relief(GTK_BUTTON(close_button), GTK_RELIEF_NONE);
     for (GtkWidget* child : {f->entry, f->status, f->previous, f->next, close_button})
         gtk_box_pack_start(GTK_BOX(row), child, FALSE, FALSE, 0);
