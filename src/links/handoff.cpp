@@ -5,6 +5,7 @@
 
 #include "common/page_names.hpp"
 #include "common/url.hpp"
+#include "i18n/translate.hpp"
 
 namespace morvik::links {
 namespace {
@@ -109,7 +110,9 @@ std::string no_program_text(std::string_view scheme) {
 }
 
 std::string open_question(std::string_view program) {
-    return "Open this link with " + std::string(program) + "?";
+    // TRANSLATORS: the bar that asks before a link goes to another program;
+    // %s is the program's name as the desktop gives it ("Help").
+    return i18n::format(_("Open this link with %s?"), {program});
 }
 
 std::string shortened(std::string_view text, std::size_t most) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "i18n/translate.hpp"
+
 namespace morvik::notices {
 
 void NoticeList::add(std::string_view text) {
@@ -28,12 +30,15 @@ void NoticeList::dismiss(std::size_t index) {
 
 std::string row_text(const Notice& notice) {
     if (notice.count < 2) return notice.text;
-    return notice.text + " (\u00d7" + std::to_string(notice.count) + ")";
+    // TRANSLATORS: a notice that came more than once: its text (%s), then
+    // how many times it came (%u).
+    return i18n::format(_("%s (×%u)"), {notice.text, std::to_string(notice.count)});
 }
 
 std::string others_text(std::size_t others) {
-    if (others == 1) return "1 more notice";
-    return std::to_string(others) + " more notices";
+    // TRANSLATORS: the row under the notices shown, counting those that
+    // no row shows.
+    return i18n::format(P_("%u more notice", "%u more notices", others), {std::to_string(others)});
 }
 
 }  // namespace morvik::notices

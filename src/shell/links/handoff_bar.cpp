@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "i18n/translate.hpp"
 #include "links/handoff.hpp"
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
@@ -88,8 +89,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void connect_handoff_bar(WebKitWebView* view) {
     auto* h = attach_to(view, handoff_bar_key, std::make_unique<HandoffBar>());
     h->view = view;
-    h->bar =
-        gtk_info_bar_new_with_buttons("Cancel", cancel_response, "Open", open_response, nullptr);
+    h->bar = gtk_info_bar_new_with_buttons(_("Cancel"), cancel_response, _("Open"), open_response,
+                                           nullptr);
     gtk_info_bar_set_message_type(GTK_INFO_BAR(h->bar), GTK_MESSAGE_QUESTION);
     gtk_info_bar_set_default_response(GTK_INFO_BAR(h->bar), cancel_response);
     auto* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
