@@ -135,6 +135,7 @@ class Notices(HandoffTest):
         for count in range(1, 4):
             self.clicked(window, "iframes60")
             self.wait_for_label(NO_PROGRAM if count == 1 else f"{NO_PROGRAM} (\u00d7{count})")
+            self.assertEqual(self.display.geometry(window), (1200, 800))
         for letter in "abcd":
             self.clicked(window, "another")
             self.wait_for_label(NO_PROGRAM.replace("nohandler", "nohandler-" + letter))

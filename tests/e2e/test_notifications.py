@@ -14,7 +14,8 @@ from harness import PORT, E2ETest, wait_for
 from notification_server import NotificationServer
 
 ORIGIN = f"http://127.0.0.1:{PORT}"
-QUESTION = "127.0.0.1 wants to show notifications"
+# The bar names the origin the answer is kept for, port and scheme too.
+QUESTION = f"{ORIGIN} wants to show notifications"
 
 
 def permissions_file(app):

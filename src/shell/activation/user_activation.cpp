@@ -36,6 +36,8 @@ bool is_modifier(const GdkEventKey& event) {
     }
 }
 
+}  // namespace
+
 activation::Input input_of(const GdkEvent* event) {
     using Kind = activation::Input::Kind;
     activation::Input input;
@@ -62,6 +64,8 @@ activation::Input input_of(const GdkEvent* event) {
     }
     return input;
 }
+
+namespace {
 
 // Runs before WebKit's own handling, which passes the event to the page.
 gboolean on_input(GtkWidget*, GdkEvent* event, gpointer data) {

@@ -6,6 +6,9 @@
 
 namespace morvik::shell {
 
+// What an input event of the web view is, as far as activation cares.
+activation::Input input_of(const GdkEvent* event);
+
 // Gives `view` Morvik's own record of the user's activation, fed by the
 // mouse buttons, touches and keys the web view receives before WebKit does.
 void connect_user_activation(WebKitWebView* view);

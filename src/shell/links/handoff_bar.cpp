@@ -92,7 +92,6 @@ void connect_handoff_bar(WebKitWebView* view) {
     h->bar = gtk_info_bar_new_with_buttons(_("Cancel"), cancel_response, _("Open"), open_response,
                                            nullptr);
     gtk_info_bar_set_message_type(GTK_INFO_BAR(h->bar), GTK_MESSAGE_QUESTION);
-    gtk_info_bar_set_default_response(GTK_INFO_BAR(h->bar), cancel_response);
     auto* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     h->question = gtk_label_new("");
     h->address = gtk_label_new("");
@@ -126,6 +125,8 @@ bool ask_handoff(WebKitWebView* view, GAppInfo* program, const std::string& uri)
     // click meant for the page: the answers take clicks only once the bar
     // has been there a moment, as the notification bar's do.
     set_answerable(*h, false);
+    // In the window by now: Enter in the bar takes the harmless answer.
+    gtk_info_bar_set_default_response(GTK_INFO_BAR(h->bar), cancel_response);
     if (h->answer_timer) g_source_remove(h->answer_timer);
     h->answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
                                     guarded<on_answerable>, h);

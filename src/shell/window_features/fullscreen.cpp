@@ -39,11 +39,8 @@ gboolean on_hint_over(gpointer data) {
 }
 
 // WebKit makes the window full screen itself; the hint only tells the way
-// out. The page gets there only on an activation of the user's, which it
-// uses up, so a page the user took out of full screen cannot come straight
-// back with the key that took it out.
-gboolean on_enter_fullscreen(WebKitWebView* view, gpointer data) {
-    if (!consume_user_activation(view)) return TRUE;
+// out.
+gboolean on_enter_fullscreen(WebKitWebView*, gpointer data) {
     auto& h = *static_cast<FullscreenHint*>(data);
     gtk_widget_show(h.hint);
     if (h.timer) g_source_remove(h.timer);
@@ -52,22 +49,42 @@ gboolean on_enter_fullscreen(WebKitWebView* view, gpointer data) {
 }
 
 gboolean on_leave_fullscreen(WebKitWebView* view, gpointer data) {
-    withdraw_user_activation(view);
+    keep_page_out_of_fullscreen(view);
     auto& h = *static_cast<FullscreenHint*>(data);
     if (h.timer) g_source_remove(std::exchange(h.timer, 0));
     gtk_widget_hide(h.hint);
     return FALSE;
 }
 
+// The user's next press meant for the page lets it ask for full screen
+// again. Connected before WebKit's own handling, so the page's handler of
+// that press already may.
+gboolean on_input(GtkWidget* widget, GdkEvent* event, gpointer) {
+    if (activation::activates(input_of(event))) {
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget));
+        if (!webkit_settings_get_enable_fullscreen(settings))
+            webkit_settings_set_enable_fullscreen(settings, TRUE);
+    }
+    return FALSE;
+}
+
 }  // namespace
 
-void toggle_fullscreen(GtkWindow* window) {
+void keep_page_out_of_fullscreen(WebKitWebView* view) {
+    if (!view) return;
+    withdraw_user_activation(view);
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
+}
+
+void toggle_fullscreen(GtkWindow* window, WebKitWebView* view) {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
     if (!surface) return;
-    if (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN)
+    if (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN) {
+        keep_page_out_of_fullscreen(view);
         gtk_window_unfullscreen(window);
-    else
+    } else {
         gtk_window_fullscreen(window);
+    }
 }
 
 void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay) {
@@ -87,6 +104,8 @@ void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay) {
     gtk_overlay_set_overlay_pass_through(overlay, h->hint, TRUE);
 
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(guarded<on_enter_fullscreen>), h);
+    for (const char* signal : {"button-press-event", "key-press-event", "touch-event"})
+        g_signal_connect(view, signal, G_CALLBACK(guarded<on_input>), nullptr);
     g_signal_connect(view, "leave-fullscreen", G_CALLBACK(guarded<on_leave_fullscreen>), h);
 }
 

@@ -67,7 +67,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
             gtk_window_close(window);
             return TRUE;
         case WindowAction::toggle_fullscreen:
-            toggle_fullscreen(window);
+            toggle_fullscreen(window, view);
             return TRUE;
         case WindowAction::open_find:
             if (!view) return FALSE;
