@@ -1,5 +1,7 @@
 #include "links/handoff.hpp"
 
+#include "i18n/translate.hpp"
+
 #include <array>
 #include <cctype>
 
@@ -106,7 +108,9 @@ Handoff decide_page_request(Request request, std::string_view uri, bool page_ges
 }
 
 std::string no_program_text(std::string_view scheme) {
-    return "No program on this computer opens \u201c" + std::string(scheme) + ":\u201d addresses.";
+    // TRANSLATORS: %s is the address's scheme, as "mailto".
+    return i18n::format(_("No program on this computer opens \u201c%s:\u201d addresses."),
+                        {scheme});
 }
 
 std::string open_question(std::string_view program) {

@@ -1,5 +1,7 @@
 #include "permissions/permission_decision.hpp"
 
+#include "i18n/translate.hpp"
+
 namespace morvik::permissions {
 
 Decision decide(Request request, bool has_origin, std::optional<Answer> remembered,
@@ -10,9 +12,9 @@ Decision decide(Request request, bool has_origin, std::optional<Answer> remember
 }
 
 std::string notification_question(std::string_view site) {
-    std::string question(site);
-    question += " wants to show notifications";
-    return question;
+    // TRANSLATORS: the notification bar's question; %s names the site
+    // ("example.com", or "http://127.0.0.1:8080" with its scheme and port).
+    return i18n::format(_("%s wants to show notifications"), {site});
 }
 
 std::string site_name(const Url& url) {

@@ -23,12 +23,10 @@
 #include "shell/permissions/notifications.hpp"
 #include "shell/permissions/permission_bar.hpp"
 #include "shell/recovery/load_recovery.hpp"
-#include "shell/recovery/reload_shortcuts.hpp"
 #include "shell/window_features/close_guard.hpp"
 #include "shell/window_features/file_drop.hpp"
 #include "shell/window_features/find_bar.hpp"
 #include "shell/window_features/fullscreen.hpp"
-#include "shell/window_features/history_keys.hpp"
 #include "shell/window_features/pointer_input.hpp"
 #include "shell/window_features/spelling.hpp"
 #include "shell/window_features/window_keys.hpp"
@@ -38,12 +36,12 @@ namespace {
 
 // Everything the page can set off that reaches beyond it: downloads with
 // their bar at the end of `window_box`, addresses for other programs, the
-// context menu's items for them, and the history keys.
-void connect_page_reach(WebKitWebView* view, GtkBox* window_box) {
-    attach_downloads(view, window_box);
+// context menu's items for them.
+void connect_page_reach(WebKitWebView* view, GtkBox* window_box,
+                        const std::optional<std::filesystem::path>& data_folder) {
+    attach_downloads(view, window_box, data_folder);
     connect_new_window_requests(view);
     connect_context_menu(view);
-    connect_history_keys(view);
 }
 
 // What a desktop window gives the page in it beyond showing it: the find
@@ -59,7 +57,21 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
         connect_find_bar(view);
         connect_fullscreen_hint(view, overlay);
     }
-    connect_close_guard(window, view, runtime.loop);
+    // The window's page of the moment: a page that closed itself took its
+    // downloads with it.
+    connect_close_guard(window, view, runtime.loop,
+                        CloseDownloads{
+                            .running =
+                                [window] {
+                                    auto* page = window_page(window);
+                                    return page && download_running(page);
+                                },
+                            .cancel =
+                                [window] {
+                                    if (auto* page = window_page(window))
+                                        cancel_running_downloads(page);
+                                },
+                        });
     connect_window_keys(window);
     check_spelling_once_typing(view);
 }
@@ -210,7 +222,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     navigation::LocalAddresses local(intake.app_url, intake.app_schemes);
     connect_main_frame(view, local);
     connect_load_recovery(view, *address, std::move(local));
-    connect_reload_keys(view);
+    connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();
     record->label = entry.label;
@@ -224,7 +236,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
-    connect_page_reach(view, box);
+    connect_page_reach(view, box, *folder);
     connect_window_features(runtime, window.window, view);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));

@@ -20,7 +20,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE_ROLES = ("document web", "document frame")
 
 
-
 def widgets(display, pid):
     """The widgets of process `pid` as dicts: role, name, x, y, width,
     height (on the screen), showing, sensitive."""
@@ -35,6 +34,24 @@ def showing(display, pid, role, name=None):
     """The widgets of that role (and name) that are on the screen."""
     return [w for w in widgets(display, pid)
             if w["role"] == role and w["showing"] and (name is None or w["name"] == name)]
+
+
+class Accessibility:
+    """One program's widgets on the screen, for a test that keeps reading the
+    same program: its names and places by role."""
+
+    def __init__(self, display, pid):
+        self.display = display
+        self.pid = pid
+
+    def widgets(self, role):
+        """The widgets of that role on the screen, as (name, (x, y, width,
+        height)) in the tree's order."""
+        return [(w["name"], (w["x"], w["y"], w["width"], w["height"]))
+                for w in showing(self.display, self.pid, role)]
+
+    def names(self, role):
+        return [name for name, _ in self.widgets(role)]
 
 
 def wait_showing(display, pid, role, name=None, sensitive=False, timeout=20.0):

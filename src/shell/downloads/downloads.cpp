@@ -1,21 +1,29 @@
 #include "shell/downloads/downloads.hpp"
 
+#include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "common/unique_fd.hpp"
 #include "downloads/completion.hpp"
 #include "downloads/download_folder.hpp"
 #include "downloads/file_name.hpp"
+#include "downloads/interrupted.hpp"
+#include "downloads/network_process.hpp"
 #include "downloads/placement.hpp"
 #include "downloads/row_view.hpp"
 #include "downloads/start.hpp"
@@ -31,6 +39,9 @@ using downloads::Phase;
 
 constexpr const char* downloads_key = "morvik-downloads";
 constexpr const char* context_key = "morvik-downloads-connected";
+constexpr const char* record_key = "morvik-downloads-record";
+// The folder of the data folder that records running downloads.
+constexpr const char* record_folder = "running-downloads";
 // Rows beyond this many push out the oldest that is over.
 constexpr std::size_t most_rows = 5;
 constexpr guint tick_ms = 250;
@@ -44,6 +55,9 @@ struct Transfer {
     GObjectPtr<WebKitDownload> download;
     std::array<gulong, 3> handlers{};
     std::string uri;
+    // The network processes that were running when it started: one of them
+    // carries it, and once all have ended nothing will.
+    std::vector<int> network;
     // The suggested name, sanitised; once saved, the name the file got.
     std::string name;
     bool user_asked = false;
@@ -71,7 +85,10 @@ struct Transfer {
         download.reset();
     }
     void drop_reservation() {
-        if (reservation) downloads::discard(reservation->temporary);
+        if (reservation) {
+            downloads::discard(reservation->temporary);
+            downloads::discard(downloads::webkit_intermediate(reservation->temporary));
+        }
         reservation.reset();
     }
     // Until its destination is decided a transfer counts as asking, without
@@ -81,21 +98,71 @@ struct Transfer {
     }
 };
 
+// A network process watched for its end through a pidfd, which names that
+// process alone even once its pid is given to another.
+struct WatchedProcess {
+    explicit WatchedProcess(int fd) : pidfd(fd) {}
+    UniqueFd pidfd;
+    guint source = 0;
+    bool ended() const {
+        pollfd ready{.fd = pidfd.get(), .events = POLLIN, .revents = 0};
+        return poll(&ready, 1, 0) > 0;
+    }
+};
+
+// The record of every running download of one web context's views: the data
+// folder's, shared by them.
+struct RunningRecord {
+    explicit RunningRecord(const std::filesystem::path& folder) : file(folder) {}
+    downloads::DownloadRecord file;
+    std::map<const void*, std::vector<downloads::RecordedDownload>> by_view;
+
+    void update(const void* view, std::vector<downloads::RecordedDownload> running) {
+        auto it = by_view.find(view);
+        if (it != by_view.end() && it->second == running) return;
+        if (running.empty() && it == by_view.end()) return;
+        if (running.empty())
+            by_view.erase(it);
+        else
+            by_view[view] = std::move(running);
+        std::vector<downloads::RecordedDownload> all;
+        for (const auto& [owner, list] : by_view) all.insert(all.end(), list.begin(), list.end());
+        file.record(all);
+    }
+};
+
 // One web view's downloads and its window's bar.
 struct Downloads {
-    Downloads(WebKitWebView* v, GtkBox* window_box) : view(v), bar(window_box) {}
+    Downloads(WebKitWebView* v, GtkBox* window_box, std::shared_ptr<RunningRecord> r)
+        : view(v), bar(window_box), record(std::move(r)) {}
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
     ~Downloads() {
         if (ticker) g_source_remove(ticker);
         transfers.clear();
+        if (record) record->update(this, {});
+        for (auto& [pid, process] : network)
+            if (process->source) g_source_remove(process->source);
     }
 
     WebKitWebView* view;
     DownloadBar bar;
+    std::shared_ptr<RunningRecord> record;
     downloads::NavigationTrail trail;
     std::list<std::unique_ptr<Transfer>> transfers;
     guint ticker = 0;
+    std::map<int, std::unique_ptr<WatchedProcess>> network;
+
+    // Whether one of the network processes `pids` names still runs. A
+    // process that cannot be watched counts as running: the download is
+    // then left to WebKit.
+    bool carried(const std::vector<int>& pids) const {
+        if (pids.empty()) return true;
+        return std::any_of(pids.begin(), pids.end(), [&](int pid) {
+            auto it = network.find(pid);
+            return it != network.end() && !it->second->ended();
+        });
+    }
 
     bool question_open() const {
         for (const auto& t : transfers)
@@ -110,7 +177,18 @@ struct Downloads {
     }
     void erase(Transfer& transfer) {
         transfers.remove_if([&](const auto& t) { return t.get() == &transfer; });
+        note_running();
     }
+    // Records the temporary files of the downloads that run now.
+    void note_running() {
+        if (!record) return;
+        std::vector<downloads::RecordedDownload> running;
+        for (const auto& t : transfers)
+            if (t->reservation && t->state.phase == Phase::running)
+                running.push_back({t->uri, t->name, t->reservation->temporary});
+        record->update(this, std::move(running));
+    }
+    void show_interrupted(const downloads::RecordedDownload& interrupted);
 
     void start(WebKitDownload* download);
     void begin(Transfer& t);
@@ -118,10 +196,16 @@ struct Downloads {
     void on_button(Transfer& t, DownloadBar::Button button);
     void start_ticker();
     bool tick();
+    void watch_network(const std::vector<int>& pids);
+    void network_ended(int pid);
+    void look_at_network();
+    void abandon(Transfer& t);
 };
 
 Transfer::~Transfer() {
-    if (download && in_progress()) {
+    // A download whose network process is gone is WebKit's no more:
+    // cancelling it would crash.
+    if (download && in_progress() && owner->carried(network)) {
         auto running = GObjectPtr<WebKitDownload>::retain(download.get());
         release();
         webkit_download_cancel(running.get());
@@ -253,6 +337,8 @@ void Downloads::start(WebKitDownload* download) {
     if (WebKitURIRequest* request = webkit_download_get_request(download))
         t.uri = webkit_uri_request_get_uri(request);
     t.user_asked = trail.claim(t.uri, Clock::now()).value_or(false);
+    t.network = downloads::network_processes_under(static_cast<int>(getpid()));
+    watch_network(t.network);
     t.handlers = {
         g_signal_connect(download, "decide-destination", G_CALLBACK(guarded<on_decide_destination>),
                          &t),
@@ -279,6 +365,7 @@ void Downloads::begin(Transfer& t) {
     t.reservation = std::move(*reservation);
     t.state.phase = Phase::running;
     t.started = Clock::now();
+    note_running();
     GCharPtr destination(g_filename_to_uri(t.reservation->temporary.c_str(), nullptr, nullptr));
     // The temporary file is this download's own, made empty for it.
     webkit_download_set_allow_overwrite(t.download.get(), TRUE);
@@ -288,6 +375,7 @@ void Downloads::begin(Transfer& t) {
 }
 
 void Downloads::show_row(Transfer& t) {
+    note_running();
     if (!t.row) {
         t.row = &bar.add([this, &t](DownloadBar::Button button) { on_button(t, button); });
         // The oldest rows that are over make room.
@@ -302,8 +390,24 @@ void Downloads::show_row(Transfer& t) {
     bar.show(*t.row, t.name, downloads::view_of(t.state));
 }
 
+void Downloads::show_interrupted(const downloads::RecordedDownload& interrupted) {
+    auto owned = std::make_unique<Transfer>();
+    auto& t = *owned;
+    t.owner = this;
+    t.uri = interrupted.uri;
+    t.name = downloads::sanitized_file_name(interrupted.name);
+    t.state.phase = Phase::failed;
+    t.state.failure = downloads::Failure::interrupted;
+    t.state.address_known = !t.uri.empty();
+    transfers.push_back(std::move(owned));
+    show_row(t);
+}
+
 void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
     using Button = DownloadBar::Button;
+    // The network process may have ended a moment ago, its end not yet
+    // heard: WebKit's download must not be touched then.
+    look_at_network();
     switch (button) {
         case Button::save:
             if (t.state.phase == Phase::asking) begin(t);
@@ -332,6 +436,58 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
     }
 }
 
+gboolean on_network_process_end(gint fd, GIOCondition, gpointer data) {
+    auto& downloads = *static_cast<Downloads*>(data);
+    for (auto& [pid, process] : downloads.network) {
+        if (process->pidfd.get() != fd) continue;
+        process->source = 0;
+        downloads.network_ended(pid);
+        break;
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void Downloads::watch_network(const std::vector<int>& pids) {
+    for (int pid : pids) {
+        if (network.contains(pid)) continue;
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) continue;
+        auto& process = *network.emplace(pid, std::make_unique<WatchedProcess>(fd)).first->second;
+        process.source = g_unix_fd_add(fd, G_IO_IN, guarded<on_network_process_end>, this);
+    }
+}
+
+void Downloads::network_ended(int pid) {
+    auto it = network.find(pid);
+    if (it == network.end()) return;
+    if (it->second->source) g_source_remove(it->second->source);
+    network.erase(it);
+    std::vector<Transfer*> lost;
+    for (auto& t : transfers)
+        if (t->download && t->in_progress() && !carried(t->network)) lost.push_back(t.get());
+    for (Transfer* t : lost) abandon(*t);
+}
+
+void Downloads::look_at_network() {
+    std::vector<int> ended;
+    for (const auto& [pid, process] : network)
+        if (process->ended()) ended.push_back(pid);
+    for (int pid : ended) network_ended(pid);
+}
+
+void Downloads::abandon(Transfer& t) {
+    // WebKit says nothing more of this download, and must not be asked.
+    t.release();
+    t.drop_reservation();
+    if (!t.row) {
+        erase(t);
+        return;
+    }
+    t.state.phase = Phase::failed;
+    t.state.failure = downloads::Failure::network_process;
+    show_row(t);
+}
+
 void Downloads::start_ticker() {
     if (!ticker) ticker = g_timeout_add(tick_ms, guarded<on_tick>, this);
 }
@@ -354,14 +510,33 @@ bool Downloads::tick() {
 
 }  // namespace
 
-void attach_downloads(WebKitWebView* view, GtkBox* window_box) {
+// What the record of `context`'s downloads holds for all its views; made
+// with the first, which then hears what earlier runs left unfinished.
+struct RecordHolder {
+    std::shared_ptr<RunningRecord> record;
+};
+
+void attach_downloads(WebKitWebView* view, GtkBox* window_box,
+                      const std::optional<std::filesystem::path>& data_folder) {
     WebKitWebContext* context = webkit_web_view_get_context(view);
     if (!g_object_get_data(G_OBJECT(context), context_key)) {
         g_signal_connect(context, "download-started", G_CALLBACK(guarded<on_download_started>),
                          nullptr);
         g_object_set_data(G_OBJECT(context), context_key, GINT_TO_POINTER(1));
     }
-    attach_to(view, downloads_key, std::make_unique<Downloads>(view, window_box));
+    auto* holder = static_cast<RecordHolder*>(g_object_get_data(G_OBJECT(context), record_key));
+    bool first = false;
+    if (!holder && data_folder) {
+        holder = attach_to(context, record_key, std::make_unique<RecordHolder>());
+        holder->record = std::make_shared<RunningRecord>(*data_folder / record_folder);
+        first = true;
+    }
+    auto* downloads =
+        attach_to(view, downloads_key,
+                  std::make_unique<Downloads>(view, window_box, holder ? holder->record : nullptr));
+    if (first)
+        for (const auto& interrupted : holder->record->file.interrupted())
+            downloads->show_interrupted(interrupted);
 }
 
 void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture) {
@@ -374,6 +549,22 @@ void download_for_user(WebKitWebView* view, const std::string& uri) {
     if (!downloads) return;
     downloads->trail.note(uri, true, Clock::now());
     GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(view, uri.c_str()));
+}
+
+bool download_running(WebKitWebView* view) {
+    Downloads* downloads = downloads_of(view);
+    if (!downloads) return false;
+    downloads->look_at_network();
+    return std::any_of(downloads->transfers.begin(), downloads->transfers.end(),
+                       [](const auto& t) { return t->download && t->in_progress(); });
+}
+
+void cancel_running_downloads(WebKitWebView* view) {
+    Downloads* downloads = downloads_of(view);
+    if (!downloads) return;
+    downloads->look_at_network();
+    // A transfer that goes cancels its download and removes its files.
+    downloads->transfers.remove_if([](const auto& t) { return t->download && t->in_progress(); });
 }
 
 DownloadBar* download_bar_of(WebKitWebView* view) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/url.hpp"
+#include "i18n/translate.hpp"
 #include "permissions/notification_permissions.hpp"
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
@@ -22,6 +23,8 @@ struct PermissionBar {
     WebKitWebView* view = nullptr;
     GtkWidget* bar = nullptr;
     GtkWidget* question = nullptr;
+    GtkWidget* allow = nullptr;
+    GtkWidget* block = nullptr;
     // The origin asked about, and its requests waiting for the user.
     std::string origin;
     std::vector<GObjectPtr<WebKitPermissionRequest>> waiting;
@@ -53,6 +56,10 @@ gboolean on_answerable(gpointer data) {
 // take clicks only once the bar has been there a moment.
 void show_question(PermissionBar& p, const std::string& site) {
     gtk_label_set_text(GTK_LABEL(p.question), permissions::notification_question(site).c_str());
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_QUESTION);
+    gtk_info_bar_set_show_close_button(GTK_INFO_BAR(p.bar), FALSE);
+    gtk_widget_show(p.allow);
+    gtk_widget_show(p.block);
     set_answerable(p, false);
     if (p.answer_timer) g_source_remove(p.answer_timer);
     p.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
@@ -101,6 +108,20 @@ void answer_all(PermissionBar& p, std::optional<permissions::Answer> answer) {
     p.origin.clear();
 }
 
+// The answer holds for this run; the user learns that it will not at the
+// next start, once, in the bar that asked.
+void say_not_saved(PermissionBar& p, const std::string& why) {
+    // TRANSLATORS: %s is why the file could not be written, as the system
+    // says it ("No space left on device").
+    const std::string text = i18n::format(_("Morvik could not save this answer: %s"), {why});
+    gtk_label_set_text(GTK_LABEL(p.question), text.c_str());
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_WARNING);
+    gtk_widget_hide(p.allow);
+    gtk_widget_hide(p.block);
+    gtk_info_bar_set_show_close_button(GTK_INFO_BAR(p.bar), TRUE);
+    gtk_widget_show(p.bar);
+}
+
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                gpointer data) {
     auto& p = *static_cast<PermissionBar*>(data);
@@ -132,12 +153,15 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 void on_response(GtkInfoBar*, int response, gpointer data) {
     auto& p = *static_cast<PermissionBar*>(data);
+    if (response == GTK_RESPONSE_CLOSE && p.waiting.empty()) gtk_widget_hide(p.bar);
     if (response != allow_response && response != block_response) return;
     const auto answer =
         response == allow_response ? permissions::Answer::allow : permissions::Answer::block;
     // Kept for this run even when the file cannot be written.
-    (void)notification_permissions_of(p.view).remember(p.origin, answer);
+    std::string why;
+    const bool saved = notification_permissions_of(p.view).remember(p.origin, answer, &why);
     answer_all(p, answer);
+    if (!saved) say_not_saved(p, why);
 }
 
 // A new page in the web view: what the old one asked for goes unanswered.
@@ -151,8 +175,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void connect_permission_bar(WebKitWebView* view) {
     auto* p = attach_to(view, "morvik-permission-bar", std::make_unique<PermissionBar>());
     p->view = view;
-    p->bar =
-        gtk_info_bar_new_with_buttons("Block", block_response, "Allow", allow_response, nullptr);
+    p->bar = gtk_info_bar_new();
+    p->block = gtk_info_bar_add_button(GTK_INFO_BAR(p->bar), _("Block"), block_response);
+    p->allow = gtk_info_bar_add_button(GTK_INFO_BAR(p->bar), _("Allow"), allow_response);
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p->bar), GTK_MESSAGE_QUESTION);
     p->question = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(p->question), 0);
