@@ -230,7 +230,8 @@ class SharedFolder(NotificationTest):
         allow = self.ask(first)
         self.to_front(second)
         self.press_button(second, self.TURN_ON)
-        wait_showing(self.display, second.pid, "label", "localhost wants to show notifications")
+        wait_showing(self.display, second.pid, "label",
+                     f"{self.OTHER_ORIGIN} wants to show notifications")
         block = wait_showing(self.display, second.pid, "push button", "Block", sensitive=True)
         click(self.display, block)
         self.to_front(first)
