@@ -20,6 +20,7 @@
 #include "shell/links/handoff.hpp"
 #include "shell/links/handoff_bar.hpp"
 #include "shell/navigation/main_frame.hpp"
+#include "shell/notices/notice_bar.hpp"
 #include "shell/permissions/notifications.hpp"
 #include "shell/permissions/permission_bar.hpp"
 #include "shell/recovery/load_recovery.hpp"
@@ -34,12 +35,9 @@
 namespace morvik::shell {
 namespace {
 
-// Everything the page can set off that reaches beyond it: downloads with
-// their bar at the end of `window_box`, addresses for other programs, the
-// context menu's items for them.
-void connect_page_reach(WebKitWebView* view, GtkBox* window_box,
-                        const std::optional<std::filesystem::path>& data_folder) {
-    attach_downloads(view, window_box, data_folder);
+// Everything the page can set off that reaches beyond it: addresses for
+// other programs, and the context menu's items for them.
+void connect_page_reach(WebKitWebView* view) {
     connect_new_window_requests(view);
     connect_context_menu(view);
 }
@@ -217,6 +215,10 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
 
     auto* ref = attach_to(view, "morvik-webview-ref",
                           std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
+    // The window's foot: the notices under the downloads. The downloads hear
+    // of every navigation before the window's own decision answers it.
+    attach_notice_bar(view, box);
+    attach_downloads(view, box, *folder);
     connect_webview_signals(view, content.get(), ref, entry.drag_drop_enabled);
     const auto& intake = runtime.intake->settings();
     navigation::LocalAddresses local(intake.app_url, intake.app_schemes);
@@ -236,7 +238,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
-    connect_page_reach(view, box, *folder);
+    connect_page_reach(view);
     connect_window_features(runtime, window.window, view);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));

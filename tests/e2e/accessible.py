@@ -21,8 +21,9 @@ PAGE_ROLES = ("document web", "document frame")
 
 
 def widgets(display, pid):
-    """The widgets of process `pid` as dicts: role, name, x, y, width,
-    height (on the screen), showing, sensitive."""
+    """The widgets of process `pid` as dicts, in the tree's order (the order
+    a screen reader reads them): role, name, x, y, width, height (on the
+    screen), showing, sensitive, focused."""
     result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "accessible.py"), str(pid)],
                             env=display.env, capture_output=True, text=True, timeout=60)
     if result.returncode != 0:
@@ -63,6 +64,12 @@ def wait_showing(display, pid, role, name=None, sensitive=False, timeout=20.0):
     return wait_for(find, timeout, step=0.2, what=f"a {role} {name or ''} on the screen")
 
 
+def focused(display, pid):
+    """The widget that has the keyboard, or None."""
+    found = [w for w in widgets(display, pid) if w["focused"] and w["showing"]]
+    return found[0] if found else None
+
+
 def wait_gone(display, pid, role, name=None, timeout=20.0):
     wait_for(lambda: not showing(display, pid, role, name), timeout, step=0.2,
              what=f"the {role} {name or ''} to go")
@@ -98,6 +105,7 @@ def _walk(node, pid, depth, out, atspi):
             "x": extents.x, "y": extents.y, "width": extents.width, "height": extents.height,
             "showing": states.contains(atspi.StateType.SHOWING),
             "sensitive": states.contains(atspi.StateType.SENSITIVE),
+            "focused": states.contains(atspi.StateType.FOCUSED),
         })
     for i in range(node.get_child_count()):
         child = node.get_child_at_index(i)

@@ -34,9 +34,11 @@ class NotificationTest(E2ETest):
         self.addCleanup(self.server.close)
 
     def press_button(self, app, x):
-        """Clicks one of the page's buttons, as the user does."""
+        """Clicks one of the page's buttons, as the user does; the page
+        starts under the bar at the top while one shows."""
         window = self.display.window_of(app.pid)
-        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), "95",
+        top = sum(bar["height"] for bar in showing(self.display, app.pid, "info bar"))
+        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(95 + top),
                          "click", "1")
 
     def answer(self, app, button):

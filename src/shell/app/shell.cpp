@@ -54,10 +54,9 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     if (const auto& name = context.config.identity.product_name)
         g_set_application_name(name->c_str());
 
-    // The user's locale, taken here rather than by GTK, which warns on the
-    // terminal when the environment names a locale this computer lacks; Morvik
-    // then shows its English texts and says nothing.
-    i18n::use_user_locale();
+    // The user's locale was taken at start (i18n::start), not by GTK, which
+    // warns on the terminal when the environment names a locale this
+    // computer lacks; Morvik then shows its English texts and says nothing.
     gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");

@@ -9,8 +9,6 @@ namespace morvik::shell {
 namespace {
 
 constexpr int name_width_chars = 40;
-// Notice rows shown at once; more only count.
-constexpr std::size_t most_notices = 3;
 // The strip's tallest: about five rows, then it scrolls.
 constexpr int most_height = 220;
 
@@ -47,7 +45,7 @@ void set_shown(GtkWidget* widget, bool shown) {
 
 }  // namespace
 
-DownloadBar::DownloadBar(GtkBox* window_box) : notices_(most_notices) {
+DownloadBar::DownloadBar(GtkBox* window_box) {
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     bar_ = GObjectPtr<GtkWidget>::retain(bar);
     gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
@@ -156,37 +154,6 @@ void DownloadBar::remove(Row& row) {
     if (!gone_) gtk_widget_destroy(row.box);
     rows_.remove_if([&](const Row& r) { return &r == &row; });
     update_visibility();
-}
-
-void DownloadBar::notice(const std::string& text) {
-    notices_.add(text);
-    show_notices();
-}
-
-void DownloadBar::show_notices() {
-    for (Row* row : std::exchange(notice_rows_, {})) remove(*row);
-    downloads::RowView view;
-    view.dismiss = true;
-    const auto& shown = notices_.shown();
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        auto& row = add([this, i](Button which) {
-            if (which != Button::dismiss) return;
-            notices_.dismiss(i);
-            show_notices();
-        });
-        view.status = notices::row_text(shown[i]);
-        show(row, "", view);
-        notice_rows_.push_back(&row);
-    }
-    if (notices_.others() == 0) return;
-    auto& row = add([this](Button which) {
-        if (which != Button::dismiss) return;
-        notices_.dismiss_others();
-        show_notices();
-    });
-    view.status = notices::others_text(notices_.others());
-    show(row, "", view);
-    notice_rows_.push_back(&row);
 }
 
 void DownloadBar::update_visibility() {

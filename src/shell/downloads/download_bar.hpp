@@ -6,19 +6,16 @@
 #include <functional>
 #include <list>
 #include <string>
-#include <vector>
 
 #include "downloads/row_view.hpp"
-#include "notices/notice_list.hpp"
 #include "shell/common/gobject_ptr.hpp"
 
 namespace morvik::shell {
 
 // The strip at the bottom of a window that shows its downloads, one row
-// each, and the notices of addresses no program took, folded by text and
-// only a few at a time. It is hidden while it has no rows; the web view
-// keeps the rest of the window, and the strip scrolls rather than grow the
-// window, whatever it holds. Main thread only.
+// each. It is hidden while it has no rows; the web view keeps the rest of the
+// window, and the strip scrolls rather than grow the window, whatever it
+// holds. Main thread only.
 class DownloadBar {
   public:
     enum class Button { save, cancel, open, show_in_folder, retry, dismiss };
@@ -46,9 +43,6 @@ class DownloadBar {
     // Moves a pulsing progress bar on (one whose size is not known).
     void pulse(Row& row);
     void remove(Row& row);
-    // A notice: a row with its text and nothing but its dismiss button, or
-    // one more count on the row that already says it.
-    void notice(const std::string& text);
 
     std::size_t rows() const noexcept { return rows_.size(); }
 
@@ -56,8 +50,6 @@ class DownloadBar {
     static void on_button_clicked(GtkButton* button, gpointer row);
     static void on_bar_destroyed(GtkWidget* bar, gpointer self);
     void update_visibility();
-    // Shows the notice rows as `notices_` holds them, below the downloads.
-    void show_notices();
 
     GObjectPtr<GtkWidget> bar_;
     gulong destroy_handler_ = 0;
@@ -66,8 +58,6 @@ class DownloadBar {
     bool gone_ = false;
     GtkWidget* list_ = nullptr;
     std::list<Row> rows_;
-    notices::NoticeList notices_;
-    std::vector<Row*> notice_rows_;
 };
 
 }  // namespace morvik::shell

@@ -29,7 +29,9 @@
 #include "downloads/start.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/downloads/download_bar.hpp"
 #include "shell/links/desktop.hpp"
+#include "shell/notices/notice_bar.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -419,7 +421,8 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
             webkit_download_cancel(t.download.get());
             break;
         case Button::open:
-            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved)) bar.notice(*error);
+            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved))
+                show_notice(view, *error);
             break;
         case Button::show_in_folder:
             show_in_folder(t.saved);
@@ -508,6 +511,20 @@ bool Downloads::tick() {
     return running;
 }
 
+// Every navigation of the view is noted, with whether a user gesture started
+// it, for the download it may turn into. Never answers the decision.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    static_cast<Downloads*>(data)->trail.note(
+        uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE, Clock::now());
+    return FALSE;
+}
+
 }  // namespace
 
 // What the record of `context`'s downloads holds for all its views; made
@@ -537,11 +554,7 @@ void attach_downloads(WebKitWebView* view, GtkBox* window_box,
     if (first)
         for (const auto& interrupted : holder->record->file.interrupted())
             downloads->show_interrupted(interrupted);
-}
-
-void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture) {
-    if (Downloads* downloads = downloads_of(view))
-        downloads->trail.note(uri, user_gesture, Clock::now());
+    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), downloads);
 }
 
 void download_for_user(WebKitWebView* view, const std::string& uri) {
@@ -565,11 +578,6 @@ void cancel_running_downloads(WebKitWebView* view) {
     downloads->look_at_network();
     // A transfer that goes cancels its download and removes its files.
     downloads->transfers.remove_if([](const auto& t) { return t->download && t->in_progress(); });
-}
-
-DownloadBar* download_bar_of(WebKitWebView* view) {
-    Downloads* downloads = downloads_of(view);
-    return downloads ? &downloads->bar : nullptr;
 }
 
 }  // namespace morvik::shell

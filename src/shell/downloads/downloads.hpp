@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/downloads/download_bar.hpp"
-
 namespace morvik::shell {
 
 // Gives `view` its downloads: a bar at the end of `window_box`, and the
@@ -16,16 +14,15 @@ namespace morvik::shell {
 // of a temporary file beside it that takes its final name only when
 // complete; one that fails or is cancelled leaves nothing behind and says
 // why. A download the page started without a user gesture is not saved
-// until the user says so. The temporary files of running downloads are
-// recorded in `data_folder`, so that a run which ends before they do has its
-// files removed at the next start, and the bar of that start's first window
-// says which downloads were interrupted.
+// until the user says so: every navigation of `view` is noted, with whether
+// a user gesture started it, for the download it may turn into, so attach
+// the downloads before any handler that answers `view`'s "decide-policy"
+// (the first answer ends the signal). The temporary files of running
+// downloads are recorded in `data_folder`, so that a run which ends before
+// they do has its files removed at the next start, and the bar of that
+// start's first window says which downloads were interrupted.
 void attach_downloads(WebKitWebView* view, GtkBox* window_box,
                       const std::optional<std::filesystem::path>& data_folder);
-
-// Notes a navigation of `view` that goes ahead, with whether a user gesture
-// started it, for the download it may turn into.
-void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture);
 
 // Downloads `uri` for `view` as the user's own request (a menu item, a
 // button of Morvik's).
@@ -38,8 +35,5 @@ bool download_running(WebKitWebView* view);
 // Cancels every download of `view`'s that is yet to finish, removing its
 // temporary files.
 void cancel_running_downloads(WebKitWebView* view);
-
-// The bar of `view`'s window, or null for a view without downloads.
-DownloadBar* download_bar_of(WebKitWebView* view);
 
 }  // namespace morvik::shell

@@ -2,10 +2,9 @@
 
 #include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
-#include "shell/downloads/download_bar.hpp"
-#include "shell/downloads/downloads.hpp"
 #include "shell/links/desktop.hpp"
 #include "shell/links/handoff_bar.hpp"
+#include "shell/notices/notice_bar.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -21,10 +20,6 @@ Navigation navigation_of(WebKitNavigationAction* action) {
         if (const char* uri = webkit_uri_request_get_uri(request)) navigation.uri = uri;
     navigation.user_gesture = webkit_navigation_action_is_user_gesture(action);
     return navigation;
-}
-
-void tell(WebKitWebView* view, const std::string& text) {
-    if (DownloadBar* bar = download_bar_of(view)) bar->notice(text);
 }
 
 // The page's request, counted against the user's activation of `view`: the
@@ -52,10 +47,7 @@ bool take_leaving_navigation(WebKitWebView* view, WebKitPolicyDecision* decision
     const auto navigation = navigation_of(webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
     const auto handoff = decide(view, links::Request::navigation, navigation);
-    if (handoff == links::Handoff::stay) {
-        note_navigation(view, navigation.uri, navigation.user_gesture);
-        return false;
-    }
+    if (handoff == links::Handoff::stay) return false;
     webkit_policy_decision_ignore(decision);
     carry_out(view, handoff, navigation.uri);
     return true;
@@ -72,17 +64,17 @@ void carry_out(WebKitWebView* view, links::Handoff handoff, const std::string& u
         case links::Handoff::refuse:
             return;
         case links::Handoff::hand_off:
-            if (auto error = open_on_desktop(GTK_WIDGET(view), uri)) tell(view, *error);
+            if (auto error = open_on_desktop(GTK_WIDGET(view), uri)) show_notice(view, *error);
             return;
         case links::Handoff::ask:
             // The program the question names is the one Open starts.
             if (auto program = desktop_program_for(links::scheme_of(uri)))
                 ask_handoff(view, program.get(), uri);
             else
-                tell(view, links::no_program_text(links::scheme_of(uri)));
+                show_notice(view, links::no_program_text(links::scheme_of(uri)));
             return;
         case links::Handoff::no_program:
-            tell(view, links::no_program_text(links::scheme_of(uri)));
+            show_notice(view, links::no_program_text(links::scheme_of(uri)));
             return;
     }
 }

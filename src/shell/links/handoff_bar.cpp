@@ -9,9 +9,8 @@
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
-#include "shell/downloads/download_bar.hpp"
-#include "shell/downloads/downloads.hpp"
 #include "shell/links/desktop.hpp"
+#include "shell/notices/notice_bar.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -73,8 +72,7 @@ void on_response(GtkInfoBar*, int response, gpointer data) {
     auto program = std::move(h.program);
     const std::string uri = std::exchange(h.uri, {});
     close_question(h);
-    if (auto error = open_with(GTK_WIDGET(h.view), program.get(), uri))
-        if (DownloadBar* notices = download_bar_of(h.view)) notices->notice(*error);
+    if (auto error = open_with(GTK_WIDGET(h.view), program.get(), uri)) show_notice(h.view, *error);
 }
 
 // A new page in the web view: the one that asked is gone, and so is its

@@ -2,6 +2,7 @@
 
 #include <jsc/jsc.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/activation/user_activation.hpp"
@@ -172,11 +173,45 @@ void on_key_the_page_left(WebKitUserContentManager*, WebKitJavascriptResult* res
     perform(window_action(KeyStage::page_left, press), nullptr, view);
 }
 
+bool is_tab(const GdkEventKey* event) {
+    return event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab ||
+           event->keyval == GDK_KEY_KP_Tab;
+}
+
+// The time of the last Tab the page was given.
+struct PageTab {
+    guint32 time = 0;
+    bool seen = false;
+};
+
+gboolean on_page_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+    if (is_tab(event)) *static_cast<PageTab*>(data) = {event->time, true};
+    return FALSE;
+}
+
+// A Tab past the page's last field moves the keyboard out of the web view to
+// the next widget of the window, and WebKit then hands the same key back to
+// the window as one the page left: moved on a second time, it would skip the
+// first button of the bars.
+gboolean on_tab_back_from_page(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+    auto& tab = *static_cast<PageTab*>(data);
+    if (!is_tab(event) || !tab.seen || event->time != tab.time) return FALSE;
+    tab.seen = false;
+    auto* view = window_page(GTK_WINDOW(widget));
+    return view && gtk_window_get_focus(GTK_WINDOW(widget)) != GTK_WIDGET(view);
+}
+
 }  // namespace
 
 void connect_window_keys(GtkWindow* window) {
     g_signal_connect_after(window, "key-press-event", G_CALLBACK(guarded<on_window_key_press>),
                            nullptr);
+    if (WebKitWebView* view = window_page(window)) {
+        auto* tab = attach_to(window, "morvik-page-tab", std::make_unique<PageTab>());
+        g_signal_connect(view, "key-press-event", G_CALLBACK(guarded<on_page_key>), tab);
+        g_signal_connect(window, "key-press-event", G_CALLBACK(guarded<on_tab_back_from_page>),
+                         tab);
+    }
 }
 
 void connect_webview_keys(WebKitWebView* view) {
