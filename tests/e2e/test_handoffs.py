@@ -123,9 +123,14 @@ class Keys(HandoffTest):
         key_opened = [EXTERNAL + "&key=a"]
         wait_for(lambda: self.questions(app) == [ASK_EVIL] or
                  key_opened in self.desktop.calls("browser"), what="the key's one hand-off")
-        self.barrier(window, 2 if self.questions(app) else 3)
+        asked = bool(self.questions(app))
+        if asked:
+            # The question pushes the page down; it goes before the next click.
+            self.answer(app, "Cancel")
+            wait_for(lambda: not self.questions(app), what="the question to go")
+        self.barrier(window, 2 if asked else 3)
         self.assertEqual(self.desktop.calls("evil"), [])
-        self.assertEqual(len(self.desktop.calls("browser")) + len(self.questions(app)), 3)
+        self.assertEqual(len(self.desktop.calls("browser")) + asked, 3)
 
 
 class Notices(HandoffTest):

@@ -9,6 +9,7 @@
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
+#include "shell/common/top_bar.hpp"
 #include "shell/links/desktop.hpp"
 #include "shell/notices/notice_bar.hpp"
 
@@ -16,8 +17,6 @@ namespace morvik::shell {
 namespace {
 
 constexpr const char* handoff_bar_key = "morvik-handoff-bar";
-constexpr int cancel_response = 1;
-constexpr int open_response = 2;
 // Long enough to tell one program or address from another.
 constexpr std::size_t longest_program_name = 80;
 constexpr std::size_t longest_shown_address = 300;
@@ -27,6 +26,8 @@ struct HandoffBar {
     GtkWidget* bar = nullptr;
     GtkWidget* question = nullptr;
     GtkWidget* address = nullptr;
+    GtkWidget* cancel = nullptr;
+    GtkWidget* open = nullptr;
     // What Open starts: the program the question names, with this address.
     GObjectPtr<GAppInfo> program;
     std::string uri;
@@ -45,8 +46,7 @@ HandoffBar* bar_of(WebKitWebView* view) {
 }
 
 void set_answerable(HandoffBar& h, bool answerable) {
-    for (int response : {cancel_response, open_response})
-        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(h.bar), response, answerable);
+    for (GtkWidget* button : {h.cancel, h.open}) gtk_widget_set_sensitive(button, answerable);
 }
 
 gboolean on_answerable(gpointer data) {
@@ -63,15 +63,17 @@ void close_question(HandoffBar& h) {
     gtk_widget_hide(h.bar);
 }
 
-void on_response(GtkInfoBar*, int response, gpointer data) {
+// Cancel, the close button and Esc start nothing.
+void on_cancel(GtkButton*, gpointer data) {
+    close_question(*static_cast<HandoffBar*>(data));
+}
+
+void on_open(GtkButton*, gpointer data) {
     auto& h = *static_cast<HandoffBar*>(data);
-    if (response != open_response || !h.program) {
-        close_question(h);
-        return;
-    }
     auto program = std::move(h.program);
     const std::string uri = std::exchange(h.uri, {});
     close_question(h);
+    if (!program) return;
     if (auto error = open_with(GTK_WIDGET(h.view), program.get(), uri)) show_notice(h.view, *error);
 }
 
@@ -87,10 +89,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void connect_handoff_bar(WebKitWebView* view) {
     auto* h = attach_to(view, handoff_bar_key, std::make_unique<HandoffBar>());
     h->view = view;
-    h->bar = gtk_info_bar_new_with_buttons(_("Cancel"), cancel_response, _("Open"), open_response,
-                                           nullptr);
+    h->bar = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(h->bar), GTK_MESSAGE_QUESTION);
     auto* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_hexpand(texts, TRUE);
     h->question = gtk_label_new("");
     h->address = gtk_label_new("");
     for (GtkWidget* label : {h->question, h->address}) {
@@ -98,14 +100,27 @@ void connect_handoff_bar(WebKitWebView* view) {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
         gtk_box_pack_start(GTK_BOX(texts), label, FALSE, FALSE, 0);
     }
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(h->bar))), texts);
+    // The buttons are the content's own, packed in the order they show, so
+    // that Tab and a screen reader meet them as the eye does.
+    h->cancel = gtk_button_new_with_label(_("Cancel"));
+    h->open = gtk_button_new_with_label(_("Open"));
+    gtk_widget_set_can_default(h->cancel, TRUE);
+    auto* closer = close_button();
+    auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(h->bar));
+    gtk_box_pack_start(GTK_BOX(content), texts, TRUE, TRUE, 0);
+    for (GtkWidget* button : {h->cancel, h->open, closer}) {
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+        gtk_box_pack_start(GTK_BOX(content), button, FALSE, FALSE, 0);
+    }
     gtk_widget_show_all(h->bar);
     gtk_widget_hide(h->bar);
     gtk_widget_set_no_show_all(h->bar, TRUE);
-    gtk_widget_set_halign(h->bar, GTK_ALIGN_FILL);
     add_top_bar(GTK_WIDGET(view), h->bar);
 
-    g_signal_connect(h->bar, "response", G_CALLBACK(guarded<on_response>), h);
+    g_signal_connect(h->cancel, "clicked", G_CALLBACK(guarded<on_cancel>), h);
+    g_signal_connect(h->open, "clicked", G_CALLBACK(guarded<on_open>), h);
+    g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_cancel>), h);
+    close_on_escape(h->bar, closer);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), h);
 }
 
@@ -123,12 +138,12 @@ bool ask_handoff(WebKitWebView* view, GAppInfo* program, const std::string& uri)
     // click meant for the page: the answers take clicks only once the bar
     // has been there a moment, as the notification bar's do.
     set_answerable(*h, false);
-    // In the window by now: Enter in the bar takes the harmless answer.
-    gtk_info_bar_set_default_response(GTK_INFO_BAR(h->bar), cancel_response);
     if (h->answer_timer) g_source_remove(h->answer_timer);
     h->answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
                                     guarded<on_answerable>, h);
     gtk_widget_show(h->bar);
+    // Enter in the bar takes the answer that starts nothing.
+    gtk_widget_grab_default(h->cancel);
     return true;
 }
 
