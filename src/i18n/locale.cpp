@@ -22,6 +22,8 @@ void start(const char* folder) {
 }
 
 void use_user_locale() {
+    // What the environment names is all there: the children read the same.
+    if (std::setlocale(LC_ALL, "") != nullptr) return;
     static constexpr std::array<const char*, 14> variables{
         "LC_ALL",       "LC_CTYPE",       "LC_NUMERIC",        "LC_TIME", "LC_COLLATE",
         "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",          "LC_NAME", "LC_ADDRESS",

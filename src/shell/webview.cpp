@@ -19,6 +19,7 @@
 #include "shell/links/context_menu.hpp"
 #include "shell/links/handoff.hpp"
 #include "shell/links/handoff_bar.hpp"
+#include "shell/links/link_preview.hpp"
 #include "shell/navigation/main_frame.hpp"
 #include "shell/notices/notice_bar.hpp"
 #include "shell/permissions/notifications.hpp"
@@ -54,6 +55,7 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
         connect_handoff_bar(view);
         connect_find_bar(view);
         connect_fullscreen_hint(view, overlay);
+        connect_link_preview(view, overlay);
     }
     // The window's page of the moment: a page that closed itself took its
     // downloads with it.

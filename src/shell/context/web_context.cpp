@@ -14,6 +14,7 @@
 
 #include "common/page_names.hpp"
 #include "common/panic.hpp"
+#include "context/automation.hpp"
 #include "context/cookie_file.hpp"
 #include "context/data_folder.hpp"
 #include "context/private_folder.hpp"
@@ -38,8 +39,9 @@ const char* home_folder() {
 }
 
 bool automation_requested() {
-    const char* value = std::getenv("CORVA_WEBVIEW_AUTOMATION");
-    return value && std::strcmp(value, "true") == 0;
+    const char* value = std::getenv(context::automation_variable);
+    return context::automation_requested(value ? std::optional<std::string_view>(value)
+                                               : std::nullopt);
 }
 
 // WebDriver asks for a browsing context: hand it the main web view, so that a

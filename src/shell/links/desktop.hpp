@@ -12,6 +12,11 @@
 
 namespace morvik::shell {
 
+// Keeps `variable`, which Morvik set in its own environment for itself and
+// its web processes, out of every program started through `display` on the
+// user's behalf. Main thread, before the first launch.
+void keep_out_of_launches(GdkDisplay* display, const char* variable);
+
 // Whether the desktop has a program for addresses of `scheme`.
 bool desktop_handles_scheme(std::string_view scheme);
 
