@@ -225,7 +225,8 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     const auto& intake = runtime.intake->settings();
     navigation::LocalAddresses local(intake.app_url, intake.app_schemes);
     connect_main_frame(view, local);
-    connect_load_recovery(view, *address, std::move(local));
+    connect_load_recovery(view, *address, std::move(local),
+                          entry.proxy_url ? std::optional(entry.proxy_url->href()) : std::nullopt);
     connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();
