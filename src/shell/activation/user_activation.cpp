@@ -8,8 +8,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* activation_key = "morvik-user-activation";
-
 bool is_modifier(const GdkEventKey& event) {
     if (event.is_modifier) return true;
     switch (event.keyval) {
@@ -76,7 +74,7 @@ gboolean on_input(GtkWidget*, GdkEvent* event, gpointer data) {
 }  // namespace
 
 void connect_user_activation(WebKitWebView* view) {
-    auto* record = attach_to(view, activation_key, std::make_unique<activation::UserActivation>());
+    auto* record = attach_to(view, std::make_unique<activation::UserActivation>());
     gtk_widget_add_events(GTK_WIDGET(view),
                           GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK | GDK_TOUCH_MASK);
     for (const char* signal : {"button-press-event", "key-press-event", "touch-event"})
@@ -84,9 +82,7 @@ void connect_user_activation(WebKitWebView* view) {
 }
 
 activation::UserActivation* user_activation_of(WebKitWebView* view) {
-    return view ? static_cast<activation::UserActivation*>(
-                      g_object_get_data(G_OBJECT(view), activation_key))
-                : nullptr;
+    return state_of<activation::UserActivation>(view);
 }
 
 bool consume_user_activation(WebKitWebView* view) {

@@ -16,7 +16,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* handoff_bar_key = "morvik-handoff-bar";
 // Long enough to tell one program or address from another.
 constexpr std::size_t longest_program_name = 80;
 constexpr std::size_t longest_shown_address = 300;
@@ -42,7 +41,7 @@ struct HandoffBar {
 };
 
 HandoffBar* bar_of(WebKitWebView* view) {
-    return static_cast<HandoffBar*>(g_object_get_data(G_OBJECT(view), handoff_bar_key));
+    return state_of<HandoffBar>(view);
 }
 
 void set_answerable(HandoffBar& h, bool answerable) {
@@ -74,7 +73,8 @@ void on_open(GtkButton*, gpointer data) {
     const std::string uri = std::exchange(h.uri, {});
     close_question(h);
     if (!program) return;
-    if (auto error = open_with(GTK_WIDGET(h.view), program.get(), uri)) show_notice(h.view, *error);
+    if (auto opened = open_with(GTK_WIDGET(h.view), program.get(), uri); !opened)
+        show_notice(h.view, opened.error());
 }
 
 // A new page in the web view: the one that asked is gone, and so is its
@@ -87,7 +87,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }  // namespace
 
 void connect_handoff_bar(WebKitWebView* view) {
-    auto* h = attach_to(view, handoff_bar_key, std::make_unique<HandoffBar>());
+    auto* h = attach_to(view, std::make_unique<HandoffBar>());
     h->view = view;
     h->bar = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(h->bar), GTK_MESSAGE_QUESTION);

@@ -8,7 +8,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* notice_bar_key = "morvik-notice-bar";
 constexpr const char* row_key = "morvik-notice-row";
 // Rows shown at once; more only count.
 constexpr std::size_t most_rows = 3;
@@ -108,13 +107,11 @@ void NoticeBar::show_rows() {
 }
 
 void attach_notice_bar(WebKitWebView* view, GtkBox* window_box) {
-    attach_to(view, notice_bar_key, std::make_unique<NoticeBar>(window_box));
+    attach_to(view, std::make_unique<NoticeBar>(window_box));
 }
 
 void show_notice(WebKitWebView* view, const std::string& text) {
-    if (!view) return;
-    if (auto* bar = static_cast<NoticeBar*>(g_object_get_data(G_OBJECT(view), notice_bar_key)))
-        bar->add(text);
+    if (auto* bar = state_of<NoticeBar>(view)) bar->add(text);
 }
 
 }  // namespace morvik::shell
