@@ -286,7 +286,19 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{MenuItem::download_video, "blob:https://h/1", MenuFate::download},
         MenuCase{MenuItem::download_audio, "", MenuFate::remove},
         MenuCase{MenuItem::inspect_element, "", MenuFate::remove},
+        MenuCase{MenuItem::ignore_spelling, "", MenuFate::remove},
+        MenuCase{MenuItem::learn_spelling, "", MenuFate::remove},
+        MenuCase{MenuItem::no_guesses_found, "", MenuFate::remove},
         MenuCase{MenuItem::other, "", MenuFate::keep}));
+
+TEST(MenuLabels, NameTheNewWindowItemsForTheBrowserTheyOpenAndKeepTheRest) {
+    EXPECT_STREQ(menu_label(MenuItem::open_link_in_new_window), "Open Link in Browser");
+    EXPECT_STREQ(menu_label(MenuItem::open_image_in_new_window), "Open Image in Browser");
+    EXPECT_STREQ(menu_label(MenuItem::open_video_in_new_window), "Open Video in Browser");
+    EXPECT_STREQ(menu_label(MenuItem::open_audio_in_new_window), "Open Audio in Browser");
+    for (auto item : {MenuItem::open_link, MenuItem::download_link, MenuItem::other})
+        EXPECT_EQ(menu_label(item), nullptr);
+}
 
 }  // namespace
 }  // namespace morvik::links
