@@ -17,7 +17,8 @@ import subprocess
 import sys
 import tempfile
 
-from accessible import click, wait_gone, wait_showing, widgets
+from accessible import click, showing, wait_gone, wait_showing, widgets
+from desktop_programs import DesktopTest
 from harness import MORVIK, E2ETest, offline, wait_for
 from webdriver import Driver
 
@@ -141,6 +142,74 @@ class FindBar(E2ETest):
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
         self.assertEqual(app.stderr(), "")
+
+
+class DownloadBar(DesktopTest):
+    scenario = "downloads"
+    ATTACHMENT = (100, 30)
+
+    def setUp(self):
+        super().setUp()
+
+        def attachment(handler, query):
+            body = b"x" * 1_536_000
+            handler.send_response(200)
+            handler.send_header("Content-Type", "text/csv")
+            handler.send_header("Content-Length", str(len(body)))
+            handler.send_header("Content-Disposition", 'attachment; filename="report.csv"')
+            handler.end_headers()
+            handler.wfile.write(body)
+        self.dashboard.routes["/attachment"] = attachment
+
+    def test_a_saved_download_is_told_in_the_users_words_and_decimal_mark(self):
+        # (locale, the row, Open, Show in folder, Dismiss, whether the buttons
+        # come before the text from the left)
+        cases = [("de_DE.UTF-8", "Gespeichert in Downloads (1,5 MB)", "Öffnen",
+                  "Im Ordner anzeigen", "Verwerfen", False),
+                 ("he_IL.UTF-8", "נשמר ב־Downloads (1.5 MB)", "פתיחה", "הצגה בתיקייה",
+                  "התעלמות", True)]
+        for lang, row, open_, show, dismiss, buttons_on_the_left in cases:
+            with self.subTest(lang=lang):
+                shutil.rmtree(os.path.join(self.home, "Downloads"), ignore_errors=True)
+                app, window = self.start(extra_env=locale_env(lang))
+                self.click_page(window, *self.ATTACHMENT)
+                self.wait_for_label(row)
+                label = wait_showing(self.display, app.pid, "label", row)
+                for name in (open_, show, dismiss):
+                    button = wait_showing(self.display, app.pid, "push button", name)
+                    self.assertEqual(button["x"] < label["x"], buttons_on_the_left,
+                                     (name, button, label))
+                    self.assertTrue(inside(button, window_box(self.display, window)), button)
+                self.display.screenshot(self.artifact(f"translations-download-bar-{lang[:2]}.png"))
+                self.display.close_window(window)
+                self.assertEqual(app.wait(), 0)
+
+
+class NotificationBar(E2ETest):
+    scenario = "notify"
+
+    def test_the_notification_question_asks_in_the_users_language_and_direction(self):
+        # (locale, question, Allow, Block, whether the buttons are left of it)
+        cases = [("de_DE.UTF-8", "127.0.0.1 möchte Benachrichtigungen anzeigen", "Erlauben",
+                  "Blockieren", False),
+                 ("he_IL.UTF-8", "127.0.0.1 מבקש להציג התראות", "אישור", "חסימה", True)]
+        for lang, question, allow, block, buttons_on_the_left in cases:
+            with self.subTest(lang=lang):
+                app = self.launch(extra_env=locale_env(lang))
+                self.dashboard.report("loaded")
+                window = self.display.window_of(app.pid)
+                # The page's "turn on" button, as the user presses it.
+                self.display.run("xdotool", "mousemove", "--window", str(window), "100", "95",
+                                 "click", "1")
+                label = wait_showing(self.display, app.pid, "label", question)
+                for name in (allow, block):
+                    button = wait_showing(self.display, app.pid, "push button", name)
+                    self.assertEqual(button["x"] < label["x"], buttons_on_the_left,
+                                     (name, button, label))
+                    self.assertTrue(inside(button, window_box(self.display, window)), button)
+                self.display.screenshot(self.artifact(f"translations-notification-bar-{lang[:2]}.png"))
+                self.display.close_window(window)
+                self.assertEqual(app.wait(), 0)
 
 
 class LeavePrompt(E2ETest):

@@ -62,15 +62,27 @@ void open_folder(const std::string& folder_uri) {
     GErrorPtr error(raw);
 }
 
+// What a Show in folder waits on: the folder to open instead, and whom to
+// tell when no file manager answered.
+struct FolderRequest {
+    std::string folder_uri;
+    std::function<void()> no_answer;
+};
+
+void no_file_manager(const FolderRequest& request) {
+    open_folder(request.folder_uri);
+    if (request.no_answer) request.no_answer();
+}
+
 void on_show_items_answered(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<std::string> folder_uri(static_cast<std::string*>(data));
+    std::unique_ptr<FolderRequest> request(static_cast<FolderRequest*>(data));
     GError* raw = nullptr;
     if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw)) {
         g_variant_unref(reply);
         return;
     }
     GErrorPtr error(raw);
-    open_folder(*folder_uri);
+    no_file_manager(*request);
 }
 
 }  // namespace
@@ -95,18 +107,30 @@ std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string&
     return std::string(error ? error->message : _("the desktop did not open it"));
 }
 
+bool desktop_opens_file(const std::filesystem::path& file) {
+    GObjectPtr<GFile> location(g_file_new_for_path(file.c_str()));
+    GObjectPtr<GFileInfo> info(g_file_query_info(location.get(),
+                                                 G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                 G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+    if (!type) return false;
+    GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(type, FALSE));
+    return static_cast<bool>(app);
+}
+
 std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
                                                 const std::filesystem::path& file) {
     return open_on_desktop(widget, file_uri(file));
 }
 
-void show_in_folder(const std::filesystem::path& file) {
-    auto folder_uri = std::make_unique<std::string>(file_uri(file.parent_path()));
+void show_in_folder(const std::filesystem::path& file, std::function<void()> no_answer) {
+    auto request = std::make_unique<FolderRequest>(
+        FolderRequest{file_uri(file.parent_path()), std::move(no_answer)});
     GError* raw = nullptr;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     if (!bus) {
         GErrorPtr error(raw);
-        open_folder(*folder_uri);
+        no_file_manager(*request);
         return;
     }
     const std::string item = file_uri(file);
@@ -115,7 +139,7 @@ void show_in_folder(const std::filesystem::path& file) {
                            "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
                            "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, file_manager_timeout_ms, nullptr,
-                           guarded<on_show_items_answered>, folder_uri.release());
+                           guarded<on_show_items_answered>, request.release());
 }
 
 }  // namespace morvik::shell
