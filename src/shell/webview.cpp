@@ -143,15 +143,16 @@ void apply_settings(Runtime& runtime, WebKitWebView* view, const context::Window
 
 }  // namespace
 
-std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
-                                          const context::WindowConfig& entry) {
+Expected<void> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
+                              const context::WindowConfig& entry) {
     const auto& config = runtime.app.config;
     // Work out the page's address, its scripts and its data folder before
     // anything is created, so that a refusal leaves nothing behind.
-    if (runtime.find_webview(entry.label)) return context::webview_exists_message(entry.label);
+    if (runtime.find_webview(entry.label))
+        return Unexpected{context::webview_exists_message(entry.label)};
     const Url own = context::application_url(config);
     auto address = context::page_address(entry.url, own);
-    if (!address) return address.error();
+    if (!address) return Unexpected{address.error()};
     auto first_address = Url::parse(*address);
     std::string origin = first_address ? bridge::window_origin(*first_address) : "null";
 
@@ -165,7 +166,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     });
 
     auto folder = prepare_data_folder(entry, config);
-    if (!folder) return folder.error();
+    if (!folder) return Unexpected{folder.error()};
 
     // Create the web view in its web context, with its settings, scripts and
     // signals, register it and start loading the page.
@@ -211,8 +212,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     webkit_user_content_manager_register_script_message_handler(content.get(),
                                                                 page_names::message_handler);
 
-    auto* ref = attach_to(view, "morvik-webview-ref",
-                          std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
+    auto* ref = attach_to(view, std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
     // The window's foot: the notices under the downloads. The downloads hear
     // of every navigation before the window's own decision answers it.
     attach_notice_bar(view, box);
@@ -228,11 +228,9 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();
-    record->label = entry.label;
     record->window_label = window.label;
     record->view = view;
     record->window_origin = origin;
-    set_webview_label(view, entry.label);
     {
         std::lock_guard guard(runtime.webviews_lock);
         runtime.webviews.emplace(entry.label, std::move(record));
@@ -246,7 +244,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     gtk_widget_grab_focus(GTK_WIDGET(view));
 
     connect_resize_edges(view);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace morvik::shell

@@ -171,6 +171,22 @@ class CloseKeysOfAnEmptyWindow(E2ETest):
         press(self.display, window, "ctrl+w")
         self.assertEqual(app.wait(), 0)
 
+    def test_the_find_bar_goes_with_the_page_that_closed(self):
+        app = self.launch()
+        self.dashboard.report("opened")
+        window = self.display.window_of(app.pid)
+        press(self.display, window, "ctrl+f")
+        wait_showing(self.display, app.pid, "text")
+        self.dashboard.flags.add("close")
+        self.dashboard.report("closing")
+        wait_for(lambda: "WebKitWebProces" not in process_names(app.pid),
+                 what="the page's web process to end")
+        # Its buttons would act on the page's find state, gone with the page.
+        wait_gone(self.display, app.pid, "text")
+        self.assertEqual(showing(self.display, app.pid, "push button", "Next match"), [])
+        press(self.display, window, "ctrl+w")
+        self.assertEqual(app.wait(), 0)
+
 
 class FullScreen(E2ETest):
     scenario = "fullscreen"

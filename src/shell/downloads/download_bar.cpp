@@ -1,5 +1,6 @@
 #include "shell/downloads/download_bar.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "i18n/translate.hpp"
@@ -74,8 +75,10 @@ void DownloadBar::on_bar_destroyed(GtkWidget*, gpointer self) {
 
 void DownloadBar::on_button_clicked(GtkButton* button, gpointer data) {
     auto& row = *static_cast<Row*>(data);
-    const auto which = static_cast<Button>(
-        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "morvik-bar-button")));
+    // Which of the row's buttons it is: its place among them.
+    const auto at = std::find(row.buttons.begin(), row.buttons.end(), GTK_WIDGET(button));
+    if (at == row.buttons.end()) return;
+    const auto which = static_cast<Button>(at - row.buttons.begin());
     // A copy: the click may remove the row, and the handler with it.
     auto on_click = row.on_click;
     if (on_click) on_click(which);
@@ -110,8 +113,6 @@ DownloadBar::DownloadBar::Row& DownloadBar::add(std::function<void(Button)> on_c
         GtkWidget* button =
             button_labels[i] ? gtk_button_new_with_label(_(button_labels[i])) : dismiss_button();
         gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-        g_object_set_data(G_OBJECT(button), "morvik-bar-button",
-                          GINT_TO_POINTER(static_cast<int>(i)));
         g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_button_clicked>), &row);
         gtk_box_pack_start(GTK_BOX(row.box), button, FALSE, FALSE, 0);
         row.buttons[i] = button;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/expected.hpp"
+
 namespace morvik::shell {
 
 // Keeps `variable`, which Morvik set in its own environment for itself and
@@ -20,15 +22,14 @@ bool desktop_handles_scheme(std::string_view scheme);
 
 // Hands `uri` to the desktop's program for it (the default browser for
 // http(s), the mail client for mailto:, the file's application for a file),
-// on behalf of `widget`'s window. The failure, in GIO's words, or nullopt.
-std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string& uri);
+// on behalf of `widget`'s window. A failure says why, in GIO's words.
+Expected<void> open_on_desktop(GtkWidget* widget, const std::string& uri);
 
 // Whether the desktop has a program for the type of `file`.
 bool desktop_opens_file(const std::filesystem::path& file);
 
 // Opens a file with the desktop's application for its type.
-std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
-                                                const std::filesystem::path& file);
+Expected<void> open_file_on_desktop(GtkWidget* widget, const std::filesystem::path& file);
 
 // Shows `file` selected in the desktop's file manager
 // (org.freedesktop.FileManager1.ShowItems); where none answers, opens the

@@ -55,7 +55,8 @@ void carry_out(WebKitWebView* view, links::Handoff handoff, const std::string& u
         case links::Handoff::ignore:
             return;
         case links::Handoff::hand_off:
-            if (auto error = open_on_desktop(GTK_WIDGET(view), uri)) show_notice(view, *error);
+            if (auto opened = open_on_desktop(GTK_WIDGET(view), uri); !opened)
+                show_notice(view, opened.error());
             return;
         case links::Handoff::no_program:
             show_notice(view, links::no_program_text(links::scheme_of(uri)));

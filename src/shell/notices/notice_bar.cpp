@@ -8,8 +8,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* notice_bar_key = "morvik-notice-bar";
-
 GtkWidget* dismiss_button() {
     GtkWidget* button =
         gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
@@ -88,13 +86,11 @@ void NoticeBar::update_visibility() {
 }
 
 void attach_notice_bar(WebKitWebView* view, GtkBox* window_box) {
-    attach_to(view, notice_bar_key, std::make_unique<NoticeBar>(window_box));
+    attach_to(view, std::make_unique<NoticeBar>(window_box));
 }
 
 void show_notice(WebKitWebView* view, const std::string& text) {
-    if (!view) return;
-    if (auto* bar = static_cast<NoticeBar*>(g_object_get_data(G_OBJECT(view), notice_bar_key)))
-        bar->add(text);
+    if (auto* bar = state_of<NoticeBar>(view)) bar->add(text);
 }
 
 }  // namespace morvik::shell

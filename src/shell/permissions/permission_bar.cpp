@@ -178,7 +178,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }  // namespace
 
 void connect_permission_bar(WebKitWebView* view) {
-    auto* p = attach_to(view, "morvik-permission-bar", std::make_unique<PermissionBar>());
+    auto* p = attach_to(view, std::make_unique<PermissionBar>());
     p->view = view;
     p->bar = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p->bar), GTK_MESSAGE_QUESTION);

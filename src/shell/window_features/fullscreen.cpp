@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* page_fullscreen_hint = N_("Press Esc to leave full screen");
 constexpr const char* window_fullscreen_hint = N_("Press F11 to leave full screen");
-constexpr const char* hint_key = "morvik-fullscreen-hint";
 constexpr guint hint_seconds = 3;
 // Dark and large enough to read over any page, as full-screen hints are.
 constexpr const char* hint_css =
@@ -56,8 +55,7 @@ void hide_hint(FullscreenHint& h) {
 
 FullscreenHint* hint_of(GtkWindow* window) {
     WebKitWebView* view = window_page(window);
-    return view ? static_cast<FullscreenHint*>(g_object_get_data(G_OBJECT(view), hint_key))
-                : nullptr;
+    return state_of<FullscreenHint>(view);
 }
 
 // WebKit makes the window full screen itself; the hint only tells the way out.
@@ -91,7 +89,7 @@ void toggle_fullscreen(GtkWindow* window) {
 }
 
 void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay) {
-    auto* h = attach_to(view, hint_key, std::make_unique<FullscreenHint>());
+    auto* h = attach_to(view, std::make_unique<FullscreenHint>());
     auto* label = gtk_label_new(_(page_fullscreen_hint));
     h->label = GTK_LABEL(label);
     h->hint = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);

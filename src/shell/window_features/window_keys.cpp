@@ -213,7 +213,7 @@ void connect_window_keys(GtkWindow* window) {
     g_signal_connect_after(window, "key-press-event", G_CALLBACK(guarded<on_window_key_press>),
                            nullptr);
     if (WebKitWebView* view = window_page(window)) {
-        auto* tab = attach_to(window, "morvik-page-tab", std::make_unique<PageTab>());
+        auto* tab = attach_to(window, std::make_unique<PageTab>());
         g_signal_connect(view, "key-press-event", G_CALLBACK(guarded<on_page_key>), tab);
         g_signal_connect(window, "key-press-event", G_CALLBACK(guarded<on_tab_back_from_page>),
                          tab);
