@@ -19,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* watch_key = "morvik-memory-watch";
 constexpr const char* web_program = "WebKitWebProcess";
 // Web processes come and go with navigations and crashes; the list of them
 // is read again this often (reading it walks the whole process table).
@@ -84,7 +83,7 @@ std::chrono::milliseconds MemoryWatch::look() {
 
 void watch_web_process_memory(WebKitWebView* view, const context::MemoryCeiling& ceiling,
                               std::function<void()> reached) {
-    auto* watch = attach_to(view, watch_key, std::make_unique<MemoryWatch>());
+    auto* watch = attach_to(view, std::make_unique<MemoryWatch>());
     watch->ceiling = ceiling;
     watch->reached = std::move(reached);
     watch->schedule(context::longest_look_gap);

@@ -242,8 +242,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 }  // namespace
 
 void stop_web_process_for_memory(WebKitWebView* view) {
-    auto* r = static_cast<Recovery*>(g_object_get_data(G_OBJECT(view), "morvik-load-recovery"));
-    if (r) r->stopped_for_memory = true;
+    if (auto* r = state_of<Recovery>(view)) r->stopped_for_memory = true;
     webkit_web_view_terminate_web_process(view);
 }
 
