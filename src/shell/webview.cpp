@@ -5,6 +5,7 @@
 #include "common/page_names.hpp"
 #include "context/addresses.hpp"
 #include "context/window_label.hpp"
+#include "shell/activation/user_activation.hpp"
 #include "shell/bridge/script_messages.hpp"
 #include "shell/bridge/uri_schemes.hpp"
 #include "shell/common/c_callback.hpp"
@@ -17,6 +18,7 @@
 #include "shell/graphics/compositing.hpp"
 #include "shell/links/context_menu.hpp"
 #include "shell/links/handoff.hpp"
+#include "shell/links/handoff_bar.hpp"
 #include "shell/links/link_preview.hpp"
 #include "shell/navigation/main_frame.hpp"
 #include "shell/notices/notice_bar.hpp"
@@ -50,6 +52,7 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
     connect_notifications(view, window);
     if (GtkOverlay* overlay = overlay_of(GTK_WIDGET(view))) {
         connect_permission_bar(view);
+        connect_handoff_bar(view);
         connect_find_bar(view);
         connect_fullscreen_hint(view, overlay);
         connect_link_preview(view, overlay);
@@ -113,6 +116,8 @@ void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* cont
     g_signal_connect(content, "script-message-received::ipc",
                      G_CALLBACK(guarded<on_script_message>), ref);
     if (drag_drop) connect_file_drops(view, ref);
+    // Before the handlers that may take an event, so every press counts.
+    connect_user_activation(view);
     connect_pointer_input(view, ref);
 }
 

@@ -10,6 +10,8 @@ namespace morvik::shell {
 namespace {
 
 constexpr int name_width_chars = 40;
+// The strip's tallest: about five rows, then it scrolls.
+constexpr int most_height = 220;
 
 constexpr std::array<const char*, 6> button_labels{N_("Save"),           N_("Cancel"), N_("Open"),
                                                    N_("Show in folder"), N_("Retry"),  nullptr};
@@ -58,7 +60,15 @@ DownloadBar::DownloadBar(GtkBox* window_box) {
     gtk_box_pack_end(GTK_BOX(header_), clear, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(bar), header_, FALSE, FALSE, 0);
     list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(bar), list_, FALSE, FALSE, 0);
+    // The strip asks for the height of its rows up to a limit and scrolls
+    // past it; it never asks for a height the window would grow by.
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), most_height);
+    gtk_container_add(GTK_CONTAINER(scroller), list_);
+    gtk_box_pack_start(GTK_BOX(bar), scroller, FALSE, FALSE, 0);
     button_column_ = GObjectPtr<GtkSizeGroup>(gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL));
     gtk_widget_show_all(bar);
     gtk_widget_hide(header_);

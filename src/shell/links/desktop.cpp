@@ -94,9 +94,29 @@ void keep_out_of_launches(GdkDisplay* display, const char* variable) {
 }
 
 bool desktop_handles_scheme(std::string_view scheme) {
+    return static_cast<bool>(desktop_program_for(scheme));
+}
+
+GObjectPtr<GAppInfo> desktop_program_for(std::string_view scheme) {
     const std::string name(scheme);
-    GObjectPtr<GAppInfo> app(g_app_info_get_default_for_uri_scheme(name.c_str()));
-    return static_cast<bool>(app);
+    return GObjectPtr<GAppInfo>(g_app_info_get_default_for_uri_scheme(name.c_str()));
+}
+
+Expected<void> open_with(GtkWidget* widget, GAppInfo* program, const std::string& uri) {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GObjectPtr<GdkAppLaunchContext> context(gdk_display_get_app_launch_context(display));
+    gdk_app_launch_context_set_timestamp(context.get(), gtk_get_current_event_time());
+    // In the user's own environment, as every launch of Morvik's.
+    if (const KeptOut* kept_out = kept_out_of(display))
+        for (const auto& name : kept_out->names)
+            g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context.get()), name.c_str());
+    // A list of one: the address is one argument of the program, whatever
+    // it holds.
+    GList one{const_cast<char*>(uri.c_str()), nullptr, nullptr};
+    GError* raw = nullptr;
+    if (g_app_info_launch_uris(program, &one, G_APP_LAUNCH_CONTEXT(context.get()), &raw)) return {};
+    GErrorPtr error(raw);
+    return Unexpected{std::string(error ? error->message : _("the desktop did not open it"))};
 }
 
 Expected<void> open_on_desktop(GtkWidget* widget, const std::string& uri) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "common/expected.hpp"
+#include "shell/common/gobject_ptr.hpp"
 
 namespace morvik::shell {
 
@@ -19,6 +21,13 @@ void keep_out_of_launches(GdkDisplay* display, const char* variable);
 
 // Whether the desktop has a program for addresses of `scheme`.
 bool desktop_handles_scheme(std::string_view scheme);
+
+// The desktop's program for addresses of `scheme`, or null.
+GObjectPtr<GAppInfo> desktop_program_for(std::string_view scheme);
+
+// Starts `program` with `uri` as its one argument, on behalf of `widget`'s
+// window. A failure says why, in GIO's words.
+Expected<void> open_with(GtkWidget* widget, GAppInfo* program, const std::string& uri);
 
 // Hands `uri` to the desktop's program for it (the default browser for
 // http(s), the mail client for mailto:, the file's application for a file),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/window_page.hpp"
@@ -60,6 +61,9 @@ KeyPress key_press_of(const GdkEventKey* event) {
 // Does what a key stands for; false leaves the press to whoever is next.
 // `window` is null where only the web view is known.
 bool perform(WindowAction action, GtkWindow* window, WebKitWebView* view) {
+    // The press was the window's, not the page's: the page cannot set
+    // anything off with it.
+    if (action != WindowAction::none) withdraw_user_activation(view);
     switch (action) {
         case WindowAction::none:
             return false;
