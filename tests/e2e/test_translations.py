@@ -108,6 +108,10 @@ class FindBar(E2ETest):
         wait_showing(self.display, app.pid, "label", "nicht gefunden")
         # The window's title is Morvik's own name in every language.
         self.assertEqual(self.display.title(window), "Morvik")
+        # The dashboard is told the user's languages, the region's first.
+        languages = [headers.get("Accept-Language", "") for path, headers
+                     in self.dashboard.request_headers if path == "/"]
+        self.assertRegex(languages[0], r"^de-DE\s*,\s*de\b", languages)
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
 
