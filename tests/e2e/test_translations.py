@@ -19,7 +19,7 @@ import tempfile
 
 from accessible import click, showing, wait_gone, wait_showing, widgets
 from desktop_programs import DesktopTest
-from harness import MORVIK, E2ETest, offline, wait_for
+from harness import MORVIK, PORT, E2ETest, offline, wait_for
 from webdriver import Driver
 
 LOCALES = ("de_DE", "he_IL", "en_US")
@@ -194,9 +194,10 @@ class NotificationBar(E2ETest):
 
     def test_the_notification_question_asks_in_the_users_language_and_direction(self):
         # (locale, question, Allow, Block, whether the buttons are left of it)
-        cases = [("de_DE.UTF-8", "127.0.0.1 möchte Benachrichtigungen anzeigen", "Erlauben",
+        site = f"http://127.0.0.1:{PORT}"
+        cases = [("de_DE.UTF-8", f"{site} möchte Benachrichtigungen anzeigen", "Erlauben",
                   "Blockieren", False),
-                 ("he_IL.UTF-8", "127.0.0.1 מבקש להציג התראות", "אישור", "חסימה", True)]
+                 ("he_IL.UTF-8", f"{site} מבקש להציג התראות", "אישור", "חסימה", True)]
         for lang, question, allow, block, buttons_on_the_left in cases:
             with self.subTest(lang=lang):
                 app = self.launch(extra_env=locale_env(lang))
