@@ -28,7 +28,9 @@
 #include "shell/window_features/fullscreen.hpp"
 #include "shell/window_features/history_keys.hpp"
 #include "shell/window_features/pointer_input.hpp"
+#include "shell/window_features/print_dialog.hpp"
 #include "shell/window_features/spelling.hpp"
+#include "shell/window_features/user_activation.hpp"
 #include "shell/window_features/window_keys.hpp"
 
 namespace morvik::shell {
@@ -56,6 +58,7 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
         connect_find_bar(view);
         connect_fullscreen_hint(view, overlay);
     }
+    connect_page_printing(view, window);
     connect_close_guard(window, view, runtime.loop);
     connect_window_keys(window);
     check_spelling_once_typing(view);
@@ -200,6 +203,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
 
     auto* ref = attach_to(view, "morvik-webview-ref",
                           std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
+    connect_user_activation(view);
     connect_webview_signals(view, content.get(), ref, entry.drag_drop_enabled);
     const auto& intake = runtime.intake->settings();
     navigation::LocalAddresses local(intake.app_url, intake.app_schemes);

@@ -8,7 +8,6 @@
 #include "window_features/window_keys.hpp"
 
 namespace morvik::shell {
-namespace {
 
 window_features::KeyPress key_press_of(const GdkEventKey* event) {
     using Key = window_features::KeyPress::Key;
@@ -48,6 +47,8 @@ window_features::KeyPress key_press_of(const GdkEventKey* event) {
         .super = (state & (GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK)) != 0,
     };
 }
+
+namespace {
 
 // Connected after GTK's own handling: it runs only for a key that nothing
 // before it took, neither the page nor a bar's own widgets.

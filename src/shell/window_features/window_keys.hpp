@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "window_features/window_keys.hpp"
+
 namespace morvik::shell {
 
 // The window's own keys: find (Ctrl+F, Ctrl+G, Shift+Ctrl+G, Esc), print
@@ -10,5 +12,8 @@ namespace morvik::shell {
 // press again only when the page's handlers did not take it, so a page that
 // handles one of these keys itself keeps it.
 void connect_window_keys(GtkWindow* window);
+
+// A key press as the window's keys read it.
+window_features::KeyPress key_press_of(const GdkEventKey* event);
 
 }  // namespace morvik::shell
