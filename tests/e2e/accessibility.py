@@ -11,6 +11,8 @@ NUMBER = re.compile(r"(?<!\w)-?\d+")
 ROOT = "/org/a11y/atspi/accessible/root"
 # ATSPI_STATE_SHOWING, a bit of the state set's first word.
 SHOWING = 1 << 25
+# ATSPI_STATE_SENSITIVE: the widget takes clicks.
+SENSITIVE = 1 << 24
 
 
 class Accessibility:
@@ -44,18 +46,20 @@ class Accessibility:
         return self._text(node, "org.freedesktop.DBus.Properties.Get",
                           "org.a11y.atspi.Accessible", "Name")
 
-    def _showing(self, node):
+    def _showing(self, node, sensitive=False):
         states = NUMBER.findall(self._call(node, "org.a11y.atspi.Accessible.GetState"))
-        return bool(states) and bool(int(states[0]) & SHOWING)
+        wanted = SHOWING | (SENSITIVE if sensitive else 0)
+        return bool(states) and int(states[0]) & wanted == wanted
 
     def _extents(self, node):
         reply = self._call(node, "org.a11y.atspi.Component.GetExtents", "0")
         return tuple(int(n) for n in NUMBER.findall(reply)[:4])
 
-    def widgets(self, role):
-        """The application's own widgets of that role that are on screen, as
-        (name, (x, y, width, height)) in the tree's order. The web page's
-        tree lives in another process and is not walked."""
+    def widgets(self, role, sensitive=False):
+        """The application's own widgets of that role that are on screen (and
+        take clicks, with `sensitive`), as (name, (x, y, width, height)) in
+        the tree's order. The web page's tree lives in another process and is
+        not walked."""
         found = []
         for app in self._children(("org.a11y.atspi.Registry", ROOT)):
             if self._name(app) != self.application:
@@ -64,7 +68,7 @@ class Accessibility:
             while todo:
                 node = todo.pop(0)
                 node_role = self._text(node, "org.a11y.atspi.Accessible.GetRoleName")
-                if node_role == role and self._showing(node):
+                if node_role == role and self._showing(node, sensitive):
                     found.append((self._name(node), self._extents(node)))
                 todo.extend(k for k in self._children(node) if k[0] == app[0])
         return found

@@ -1,7 +1,8 @@
-"""A hostile dashboard that leaves for Morvik's own scheme while it calls
+"""A hostile dashboard that leaves for Morvik's own schemes while it calls
 local-only commands at full rate: no call it makes is ever taken for a local
-page's, whichever way it leaves and whichever carrier its calls take, and the
-refused navigation leaves the dashboard where it was."""
+page's, whichever way it leaves, whichever carrier its calls take and however
+it spells the address, and the refused navigation leaves the dashboard where
+it was. Its frames do not get there either."""
 
 from harness import Dashboard, E2ETest
 
@@ -86,3 +87,4 @@ class OwnSchemeFrames(E2ETest):
         self.assertEqual(r["controlShown"], "plain")
         self.assertEqual(r["left"], [])
         app.kill()
+

@@ -62,17 +62,16 @@ TEST_P(SchemeOfText, IsReadAsAUrlParserReadsIt) {
     EXPECT_EQ(scheme_of_text(GetParam().text), GetParam().scheme) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SchemeOfText,
-                         ::testing::Values(SchemeCase{"corva://localhost/", "corva"},
-                                           SchemeCase{"CoRvA:localhost", "corva"},
-                                           SchemeCase{" \x01" "corva://x", "corva"},
-                                           SchemeCase{"co\trv\na://x", "corva"},
-                                           SchemeCase{"web+x-1.a:y", "web+x-1.a"},
-                                           SchemeCase{"1corva://x", ""},
-                                           SchemeCase{"corv%61://x", ""},
-                                           SchemeCase{"/relative:x", ""},
-                                           SchemeCase{"corva", ""},
-                                           SchemeCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SchemeOfText,
+    ::testing::Values(SchemeCase{"corva://localhost/", "corva"},
+                      SchemeCase{"CoRvA:localhost", "corva"},
+                      SchemeCase{" \x01"
+                                 "corva://x",
+                                 "corva"},
+                      SchemeCase{"co\trv\na://x", "corva"}, SchemeCase{"web+x-1.a:y", "web+x-1.a"},
+                      SchemeCase{"1corva://x", ""}, SchemeCase{"corv%61://x", ""},
+                      SchemeCase{"/relative:x", ""}, SchemeCase{"corva", ""}, SchemeCase{"", ""}));
 
 TEST(OwnSchemes, AreTheBridgesAndTheApplicationsWhateverTheHost) {
     const LocalAddresses local(*Url::parse("corva://localhost"), {"app"});
@@ -126,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"no_slashes", Document::remote_page, "corva:localhost", false, false, refuse},
         DecisionCase{"one_slash", Document::remote_page, "corva:/localhost/x", false, false,
                      refuse},
-        DecisionCase{"upper_case_scheme", Document::remote_page, "CORVA://localhost/", false,
-                     false, refuse},
+        DecisionCase{"upper_case_scheme", Document::remote_page, "CORVA://localhost/", false, false,
+                     refuse},
         DecisionCase{"escaped_host", Document::remote_page, "corva://%6Cocalhost/", false, false,
                      refuse},
         DecisionCase{"idna_host", Document::remote_page,

@@ -21,14 +21,14 @@ TEST_P(Inputs, OnlyPressesThatMeanSomethingActivate) {
     EXPECT_EQ(activates(GetParam().input), GetParam().activates);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Events, Inputs,
-    ::testing::Values(InputCase{{Kind::button_press}, true}, InputCase{{Kind::key_press}, true},
-                      InputCase{{Kind::key_press, true, false}, false},
-                      InputCase{{Kind::key_press, false, true}, false},
-                      InputCase{{Kind::key_release}, false},
-                      InputCase{{Kind::key_release, true, false}, false},
-                      InputCase{{Kind::key_release, false, true}, false}));
+INSTANTIATE_TEST_SUITE_P(Events, Inputs,
+                         ::testing::Values(InputCase{{Kind::button_press}, true},
+                                           InputCase{{Kind::key_press}, true},
+                                           InputCase{{Kind::key_press, true, false}, false},
+                                           InputCase{{Kind::key_press, false, true}, false},
+                                           InputCase{{Kind::key_release}, false},
+                                           InputCase{{Kind::key_release, true, false}, false},
+                                           InputCase{{Kind::key_release, false, true}, false}));
 
 const UserActivation::Clock::time_point t0{};
 

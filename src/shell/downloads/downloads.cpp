@@ -13,21 +13,26 @@
 #include <string>
 #include <utility>
 
+#include "common/url.hpp"
 #include "downloads/completion.hpp"
 #include "downloads/download_folder.hpp"
 #include "downloads/file_name.hpp"
 #include "downloads/placement.hpp"
 #include "downloads/row_view.hpp"
 #include "downloads/start.hpp"
+#include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/page_overlay.hpp"
 #include "shell/links/desktop.hpp"
+#include "shell/window_features/user_activation.hpp"
 
 namespace morvik::shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using downloads::Phase;
+using downloads::Starter;
 
 constexpr const char* downloads_key = "morvik-downloads";
 constexpr const char* context_key = "morvik-downloads-connected";
@@ -46,7 +51,7 @@ struct Transfer {
     std::string uri;
     // The suggested name, sanitised; once saved, the name the file got.
     std::string name;
-    bool user_asked = false;
+    Starter starter = Starter::page;
     // The server sent the body encoded (gzip): its length says nothing of
     // the bytes saved.
     bool content_encoded = false;
@@ -81,6 +86,15 @@ struct Transfer {
     }
 };
 
+// The question whether the page may download several files, at the top of
+// the page.
+struct SeveralFilesBar {
+    GtkWidget* bar = nullptr;
+    GtkWidget* question = nullptr;
+    // Runs while the answers cannot be clicked yet.
+    guint answer_timer = 0;
+};
+
 // One web view's downloads and its window's bar.
 struct Downloads {
     Downloads(WebKitWebView* v, GtkBox* window_box) : view(v), bar(window_box) {}
@@ -88,6 +102,7 @@ struct Downloads {
     Downloads& operator=(const Downloads&) = delete;
     ~Downloads() {
         if (ticker) g_source_remove(ticker);
+        if (several.answer_timer) g_source_remove(several.answer_timer);
         transfers.clear();
     }
 
@@ -96,6 +111,11 @@ struct Downloads {
     downloads::NavigationTrail trail;
     std::list<std::unique_ptr<Transfer>> transfers;
     guint ticker = 0;
+    // The page's downloads in its life, and the one held while the
+    // several-files question is asked.
+    downloads::PageDownloads page;
+    Transfer* held = nullptr;
+    SeveralFilesBar several;
 
     bool question_open() const {
         for (const auto& t : transfers)
@@ -113,6 +133,9 @@ struct Downloads {
     }
 
     void start(WebKitDownload* download);
+    void ask_several(Transfer& t);
+    void answer_several(bool allow);
+    void new_page();
     void begin(Transfer& t);
     void show_row(Transfer& t);
     void on_button(Transfer& t, DownloadBar::Button button);
@@ -121,6 +144,7 @@ struct Downloads {
 };
 
 Transfer::~Transfer() {
+    if (owner && owner->held == this) owner->held = nullptr;
     if (download && in_progress()) {
         auto running = GObjectPtr<WebKitDownload>::retain(download.get());
         release();
@@ -154,9 +178,16 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
             headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
         t.content_encoded = encoding && g_ascii_strcasecmp(encoding, "identity") != 0;
     }
-    switch (downloads::decide_start(t.user_asked, t.owner->question_open())) {
+    auto& owner = *t.owner;
+    const auto start = downloads::decide_start(t.starter, owner.page, owner.question_open());
+    owner.page = downloads::after_start(owner.page, t.starter, start);
+    switch (start) {
         case downloads::Start::save:
-            t.owner->begin(t);
+            owner.begin(t);
+            break;
+        case downloads::Start::ask_several:
+            t.state.phase = Phase::asking;
+            owner.ask_several(t);
             break;
         case downloads::Start::ask:
             // WebKit holds the download until a destination is set or it is
@@ -209,7 +240,8 @@ void on_failed(WebKitDownload*, GError* error, gpointer data) {
     // What the user turned down, and what failed before it was ever shown
     // without the user having asked for it, ends without a word: a page
     // cannot fill the bar with downloads of its own.
-    if (t.stop == Stop::refused || t.stop == Stop::declined || (!t.row && !t.user_asked)) {
+    if (t.stop == Stop::refused || t.stop == Stop::declined ||
+        (!t.row && t.starter == Starter::page)) {
         t.owner->erase(t);
         return;
     }
@@ -252,7 +284,7 @@ void Downloads::start(WebKitDownload* download) {
     t.download = GObjectPtr<WebKitDownload>::retain(download);
     if (WebKitURIRequest* request = webkit_download_get_request(download))
         t.uri = webkit_uri_request_get_uri(request);
-    t.user_asked = trail.claim(t.uri, Clock::now()).value_or(false);
+    t.starter = trail.claim(t.uri, Clock::now()).value_or(Starter::page);
     t.handlers = {
         g_signal_connect(download, "decide-destination", G_CALLBACK(guarded<on_decide_destination>),
                          &t),
@@ -260,6 +292,91 @@ void Downloads::start(WebKitDownload* download) {
         g_signal_connect(download, "failed", G_CALLBACK(guarded<on_failed>), &t),
     };
     transfers.push_back(std::move(owned));
+}
+
+gboolean on_several_answerable(gpointer data) {
+    auto& several = *static_cast<SeveralFilesBar*>(data);
+    several.answer_timer = 0;
+    for (int response : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT})
+        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(several.bar), response, TRUE);
+    return G_SOURCE_REMOVE;
+}
+
+// The page chooses when the question comes, so it could bring it under a
+// click meant for the page: the answers take clicks only once it has been
+// there a moment.
+void Downloads::ask_several(Transfer& t) {
+    held = &t;
+    if (!several.bar) return;
+    const char* address = webkit_web_view_get_uri(view);
+    const auto page_url = Url::parse(address ? address : "");
+    const std::string site = page_url ? downloads::site_name(*page_url) : std::string();
+    gtk_label_set_text(GTK_LABEL(several.question),
+                       downloads::several_files_question(site).c_str());
+    for (int response : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT})
+        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(several.bar), response, FALSE);
+    if (several.answer_timer) g_source_remove(several.answer_timer);
+    several.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
+                                         guarded<on_several_answerable>, &several);
+    gtk_widget_show(several.bar);
+}
+
+void Downloads::answer_several(bool allow) {
+    if (page.answer != downloads::PageDownloads::Answer::asking) return;
+    page.answer = allow ? downloads::PageDownloads::Answer::allowed
+                        : downloads::PageDownloads::Answer::blocked;
+    if (several.bar) gtk_widget_hide(several.bar);
+    Transfer* t = std::exchange(held, nullptr);
+    if (!t || !t->download) return;
+    if (allow) {
+        begin(*t);
+    } else {
+        t->stop = Transfer::Stop::refused;
+        webkit_download_cancel(t->download.get());
+    }
+}
+
+// A new page: what the one before was allowed or asked for is over.
+void Downloads::new_page() {
+    if (Transfer* t = std::exchange(held, nullptr); t && t->download) {
+        t->stop = Transfer::Stop::refused;
+        webkit_download_cancel(t->download.get());
+    }
+    page = {};
+    if (several.bar) gtk_widget_hide(several.bar);
+}
+
+void on_several_response(GtkInfoBar*, int response, gpointer data) {
+    if (response != GTK_RESPONSE_ACCEPT && response != GTK_RESPONSE_REJECT) return;
+    static_cast<Downloads*>(data)->answer_several(response == GTK_RESPONSE_ACCEPT);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Downloads*>(data)->new_page();
+}
+
+void add_several_files_bar(Downloads& d) {
+    auto* bar = gtk_info_bar_new_with_buttons(
+        std::string(downloads::block_button).c_str(), GTK_RESPONSE_REJECT,
+        std::string(downloads::allow_button).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_QUESTION);
+    auto* question = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(question), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(question), TRUE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), question);
+    gtk_widget_show_all(bar);
+    gtk_widget_hide(bar);
+    gtk_widget_set_no_show_all(bar, TRUE);
+    gtk_widget_set_halign(bar, GTK_ALIGN_FILL);
+    if (!add_top_bar(GTK_WIDGET(d.view), bar)) {
+        // No page overlay to hold it: the question cannot be asked, so the
+        // page's second downloads stay held until its next page.
+        g_object_ref_sink(bar);
+        g_object_unref(bar);
+        return;
+    }
+    d.several = {bar, question, 0};
+    g_signal_connect(bar, "response", G_CALLBACK(guarded<on_several_response>), &d);
 }
 
 void Downloads::begin(Transfer& t) {
@@ -290,6 +407,9 @@ void Downloads::begin(Transfer& t) {
 void Downloads::show_row(Transfer& t) {
     if (!t.row) {
         t.row = &bar.add([this, &t](DownloadBar::Button button) { on_button(t, button); });
+        // The page chose when this question comes, as it does the
+        // several-files one.
+        if (t.state.phase == Phase::asking) bar.hold_answers(*t.row, permissions::answer_delay);
         // The oldest rows that are over make room.
         while (bar.rows() > most_rows) {
             auto over = std::find_if(transfers.begin(), transfers.end(), [&](const auto& other) {
@@ -361,18 +481,24 @@ void attach_downloads(WebKitWebView* view, GtkBox* window_box) {
                          nullptr);
         g_object_set_data(G_OBJECT(context), context_key, GINT_TO_POINTER(1));
     }
-    attach_to(view, downloads_key, std::make_unique<Downloads>(view, window_box));
+    auto* downloads = attach_to(view, downloads_key, std::make_unique<Downloads>(view, window_box));
+    add_several_files_bar(*downloads);
+    g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), downloads);
 }
 
 void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture) {
-    if (Downloads* downloads = downloads_of(view))
-        downloads->trail.note(uri, user_gesture, Clock::now());
+    Downloads* downloads = downloads_of(view);
+    if (!downloads) return;
+    // WebKit's gesture lasts a while and reaches every navigation made in
+    // it; the user's activation goes to the first alone.
+    const bool activated = user_gesture && consume_user_activation(view);
+    downloads->trail.note(uri, activated ? Starter::activated_page : Starter::page, Clock::now());
 }
 
 void download_for_user(WebKitWebView* view, const std::string& uri) {
     Downloads* downloads = downloads_of(view);
     if (!downloads) return;
-    downloads->trail.note(uri, true, Clock::now());
+    downloads->trail.note(uri, Starter::user, Clock::now());
     GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(view, uri.c_str()));
 }
 

@@ -135,8 +135,9 @@ void print_soon(WebKitWebView* view, GtkWindow* window) {
     p.busy = true;
     auto job = std::make_unique<PrintJob>(
         PrintJob{GObjectPtr<WebKitWebView>::retain(view), GObjectPtr<GtkWindow>::retain(window)});
-    g_idle_add_full(G_PRIORITY_DEFAULT, guarded<run_print_dialog>, job.release(),
-                    [](gpointer raw) { std::unique_ptr<PrintJob> owned(static_cast<PrintJob*>(raw)); });
+    g_idle_add_full(G_PRIORITY_DEFAULT, guarded<run_print_dialog>, job.release(), [](gpointer raw) {
+        std::unique_ptr<PrintJob> owned(static_cast<PrintJob*>(raw));
+    });
 }
 
 void close_print_dialog(GtkWindow* window) {
