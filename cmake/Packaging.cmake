@@ -17,10 +17,26 @@ string(SUBSTRING ${MORVIK_SCREENSHOT_SIZE} 8 8 height)
 math(EXPR MORVIK_SCREENSHOT_WIDTH "0x${width}")
 math(EXPR MORVIK_SCREENSHOT_HEIGHT "0x${height}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/demo.png)
-foreach(template app.desktop app.metainfo.xml)
+# The desktop entry and the AppStream data carry every language's words,
+# filled in from po/ at build time (msgfmt --desktop, --xml).
+foreach(template IN ITEMS app.desktop app.metainfo.xml)
     string(REPLACE "app." "${MORVIK_IDENTIFIER}." output ${template})
-    configure_file(${MORVIK_PACKAGING}/${template}.in ${MORVIK_PACKAGING_OUT}/${output} @ONLY)
+    if(template STREQUAL "app.desktop")
+        set(kind --desktop)
+    else()
+        set(kind --xml)
+    endif()
+    configure_file(${MORVIK_PACKAGING}/${template}.in ${MORVIK_PACKAGING_OUT}/${output}.in @ONLY)
+    add_custom_command(
+        OUTPUT ${MORVIK_PACKAGING_OUT}/${output}
+        COMMAND ${MORVIK_MSGFMT} ${kind} --template=${MORVIK_PACKAGING_OUT}/${output}.in
+                -d ${MORVIK_PO} -o ${MORVIK_PACKAGING_OUT}/${output}
+        DEPENDS ${MORVIK_PACKAGING_OUT}/${output}.in ${MORVIK_PO}/LINGUAS ${MORVIK_PO_FILES}
+        COMMENT "Translating ${output}"
+        VERBATIM)
+    list(APPEND MORVIK_TRANSLATED_DATA ${MORVIK_PACKAGING_OUT}/${output})
 endforeach()
+add_custom_target(morvik_translated_data ALL DEPENDS ${MORVIK_TRANSLATED_DATA})
 configure_file(${MORVIK_PACKAGING}/morvik.1.in ${MORVIK_PACKAGING_OUT}/morvik.1 @ONLY)
 
 install(TARGETS morvik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

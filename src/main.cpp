@@ -1,10 +1,14 @@
 // Morvik: the Morvik web dashboard in a desktop window.
 
 #include "context/identity.hpp"
+#include "i18n/locale.hpp"
 #include "shell/app/shell.hpp"
 
 #ifndef MORVIK_DASHBOARD_URL
 #error "MORVIK_DASHBOARD_URL must name the dashboard address"
+#endif
+#ifndef MORVIK_LOCALE_DIR
+#error "MORVIK_LOCALE_DIR must name the folder of Morvik's catalogues"
 #endif
 
 // Test builds may fix the web views' compositing (webkit_default or off) to
@@ -17,6 +21,7 @@
 
 int main() {
     using namespace morvik;
+    i18n::bind_catalogues(MORVIK_LOCALE_DIR);
     return shell::run_program(
         [](context::AssetSet assets) {
             return context::build_context_with(MORVIK_DASHBOARD_URL, context::product_version,

@@ -89,10 +89,12 @@ CookieText clean_cookie_text(std::string_view contents) {
         if (!last && ending == '\0') out.damaged = true;
         const Line kind = kind_of(line);
         if (kind == Line::blank) continue;
-        // A line that a NUL or the end of the file ends was cut short, unless
-        // it is a whole cookie line of today's form (eight fields); either way
-        // the file needs mending before libsoup appends to it.
-        const bool cut = (last || ending == '\0') && kind != Line::comment &&
+        // A line that a NUL ends was cut short by a crash, unless it is a
+        // whole cookie line of today's form (eight fields). A last line
+        // without its newline is kept when it is a cookie line, as libsoup
+        // reads it; either way the file needs mending before libsoup appends
+        // to it.
+        const bool cut = !last && ending == '\0' && kind != Line::comment &&
                          !(kind == Line::cookie && fields_of(line).size() == 8);
         if (last) out.damaged = true;
         if (kind == Line::damage || cut) {

@@ -32,8 +32,9 @@ struct CookieText {
 // stops reading at the first one, so a block of them after a crash hides
 // every cookie behind it; here it ends a line, cut short), junk, a line cut
 // short, and a last line without its newline (the next cookie libsoup appends
-// would be glued to it). A line cut short by a NUL or the end of the file is
-// kept only when it is whole all the same: eight fields, the last one valid.
+// would be glued to it). A line cut short by a NUL is kept only when it is
+// whole all the same: eight fields, the last one valid; a last line that
+// lacks its newline is kept when it is a cookie line (libsoup reads it).
 CookieText clean_cookie_text(std::string_view contents);
 
 }  // namespace morvik::context

@@ -103,6 +103,12 @@ Expected<std::filesystem::path> place(const std::filesystem::path& temporary,
     return Unexpected{"no free name is left for " + name};
 }
 
+std::filesystem::path webkit_intermediate(const std::filesystem::path& destination) {
+    auto intermediate = destination;
+    intermediate += ".wkdownload";
+    return intermediate;
+}
+
 void discard(const std::filesystem::path& temporary) noexcept {
     if (!temporary.empty()) unlink(temporary.c_str());
 }

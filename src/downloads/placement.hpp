@@ -30,6 +30,10 @@ Expected<std::filesystem::path> place(const std::filesystem::path& temporary,
                                       const std::filesystem::path& final,
                                       const std::set<std::string>& reserved);
 
+// The file WebKit writes a download to before giving it the destination's
+// name: the destination with ".wkdownload" added.
+std::filesystem::path webkit_intermediate(const std::filesystem::path& destination);
+
 // Removes a temporary file that will not be completed; a missing one is fine.
 void discard(const std::filesystem::path& temporary) noexcept;
 

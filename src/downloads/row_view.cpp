@@ -1,55 +1,89 @@
 #include "downloads/row_view.hpp"
 
 #include <array>
-#include <cstdio>
+#include <clocale>
+
+#include "i18n/translate.hpp"
 
 namespace morvik::downloads {
 namespace {
 
-constexpr std::string_view nothing_kept = " Nothing was kept.";
-
 std::string failure_text(const RowState& state) {
     switch (state.failure) {
         case Failure::connection:
-            return "Failed: the connection broke off before the end." + std::string(nothing_kept);
+            return _("Failed: the connection broke off before the end. Nothing was kept.");
+        case Failure::network_process:
+            return _("Failed: Morvik's network process stopped. Nothing was kept.");
+        case Failure::interrupted:
+            return _(
+                "Interrupted: Morvik stopped before the download was complete. Nothing was "
+                "kept.");
         case Failure::destination:
         case Failure::other:
         case Failure::none:
             break;
     }
-    const std::string reason = state.reason.empty() ? "the download stopped" : state.reason;
-    return "Failed: " + reason + "." + std::string(nothing_kept);
+    const std::string reason = state.reason.empty() ? _("the download stopped") : state.reason;
+    // TRANSLATORS: a download's row; %s is why it failed, in the words of the
+    // part that failed ("the disk is full").
+    return i18n::format(_("Failed: %s. Nothing was kept."), {reason});
 }
 
 }  // namespace
 
 std::string byte_text(std::uint64_t bytes) {
-    if (bytes == 1) return "1 byte";
-    if (bytes < 1000) return std::to_string(bytes) + " bytes";
-    static constexpr std::array<const char*, 5> units{"kB", "MB", "GB", "TB", "PB"};
-    double value = static_cast<double>(bytes) / 1000.0;
+    const char* mark = std::localeconv()->decimal_point;
+    return byte_text(bytes, mark != nullptr && *mark != '\0' ? mark : ".");
+}
+
+std::string byte_text(std::uint64_t bytes, std::string_view decimal_mark) {
+    if (bytes < 1000) {
+        // TRANSLATORS: a size below a kilobyte; %u is the number of bytes.
+        return i18n::format(P_("%u byte", "%u bytes", static_cast<unsigned long>(bytes)),
+                            {std::to_string(bytes)});
+    }
+    // TRANSLATORS: sizes; %s is the number with one decimal ("1.5 kB").
+    static constexpr std::array<const char*, 5> units{N_("%s kB"), N_("%s MB"), N_("%s GB"),
+                                                      N_("%s TB"), N_("%s PB")};
+    // Tenths of the unit, rounded, in whole numbers: the number's digits do
+    // not depend on the locale, only its decimal mark does.
+    std::uint64_t divisor = 1000;
     std::size_t unit = 0;
-    while (value >= 1000.0 && unit + 1 < units.size()) {
-        value /= 1000.0;
+    auto tenths = [&] {
+        // Without multiplying, which a size near 2^64 would overflow.
+        const std::uint64_t step = divisor / 10;
+        return bytes / step + (bytes % step >= step - step / 2 ? 1 : 0);
+    };
+    while (unit + 1 < units.size() && tenths() >= 10000) {
+        divisor *= 1000;
         ++unit;
     }
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.1f %s", value, units[unit]);
-    return text.data();
+    const auto value = tenths();
+    std::string number = std::to_string(value / 10);
+    number += decimal_mark;
+    number += std::to_string(value % 10);
+    return i18n::format(_(units[unit]), {number});
 }
 
 RowView view_of(const RowState& state) {
     RowView view;
     switch (state.phase) {
         case Phase::asking:
-            view.status = "The page started this download by itself";
-            if (state.total) view.status += " (" + byte_text(*state.total) + ")";
-            view.status += ". Save it?";
+            if (state.total)
+                // TRANSLATORS: %s is the download's size ("1.5 MB").
+                view.status =
+                    i18n::format(_("The page started this download by itself (%s). Save it?"),
+                                 {byte_text(*state.total)});
+            else
+                view.status = _("The page started this download by itself. Save it?");
             view.save = view.cancel = true;
             break;
         case Phase::running:
             view.status = byte_text(state.received);
-            if (state.total) view.status += " of " + byte_text(*state.total);
+            if (state.total)
+                // TRANSLATORS: a download's progress: the size so far, then the
+                // whole size ("1.5 MB of 3.0 MB").
+                view.status = i18n::format(_("%s of %s"), {view.status, byte_text(*state.total)});
             view.progress = state.elapsed >= progress_after;
             if (state.total && *state.total > 0)
                 view.fraction = std::min(
@@ -57,15 +91,19 @@ RowView view_of(const RowState& state) {
             view.cancel = true;
             break;
         case Phase::saved:
-            view.status = "Saved in " + state.folder + " (" + byte_text(state.received) + ")";
+            // TRANSLATORS: a finished download: the folder it is in, then its
+            // size ("Saved in Downloads (1.5 MB)").
+            view.status =
+                i18n::format(_("Saved in %s (%s)"), {state.folder, byte_text(state.received)});
             view.open = view.show_in_folder = view.dismiss = true;
             break;
         case Phase::failed:
             view.status = failure_text(state);
-            view.retry = view.dismiss = true;
+            view.retry = state.address_known;
+            view.dismiss = true;
             break;
         case Phase::cancelled:
-            view.status = "Cancelled." + std::string(nothing_kept);
+            view.status = _("Cancelled. Nothing was kept.");
             view.retry = view.dismiss = true;
             break;
     }

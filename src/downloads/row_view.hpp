@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace morvik::downloads {
 
@@ -11,7 +12,7 @@ namespace morvik::downloads {
 enum class Phase { asking, running, saved, failed, cancelled };
 
 // Why a download failed, as far as the user can do something about it.
-enum class Failure { none, connection, destination, other };
+enum class Failure { none, connection, network_process, interrupted, destination, other };
 
 struct RowState {
     Phase phase = Phase::asking;
@@ -25,6 +26,8 @@ struct RowState {
     Failure failure = Failure::none;
     // The failure's own words, for the destination and other failures.
     std::string reason{};
+    // Whether the download's address is known, for trying again.
+    bool address_known = true;
 };
 
 struct RowView {
@@ -44,6 +47,8 @@ RowView view_of(const RowState& state);
 
 // A size in words as GNOME writes it, in powers of 1000: "1 byte",
 // "512 bytes", "1.5 kB", "200.0 MB".
+// The decimal mark is the locale's (LC_NUMERIC), or the one given.
 std::string byte_text(std::uint64_t bytes);
+std::string byte_text(std::uint64_t bytes, std::string_view decimal_mark);
 
 }  // namespace morvik::downloads

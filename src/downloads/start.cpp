@@ -1,5 +1,7 @@
 #include "downloads/start.hpp"
 
+#include "i18n/translate.hpp"
+
 #include <algorithm>
 #include <string>
 
@@ -57,7 +59,9 @@ std::string site_name(const Url& page) {
 }
 
 std::string several_files_question(std::string_view site) {
-    return std::string(site) + " wants to download several files";
+    // TRANSLATORS: the question when a page starts more than one download;
+    // %s names the site ("http://127.0.0.1:8080", "example.com").
+    return i18n::format(_("%s wants to download several files"), {site});
 }
 
 }  // namespace morvik::downloads

@@ -13,9 +13,11 @@ namespace morvik::downloads {
 
 // Who started a navigation, and so the download it may turn into.
 enum class Starter {
-    page,            // the page alone: a timer, a load, a click it made itself
-    activated_page,  // the page, with an activation of the user's it was the first to use
-    user,            // Morvik for the user: a menu item, a button of Morvik's
+    page,  // the page alone: a timer, a load, a click it made itself
+    // The page, with an activation of the user's. In the trail: under a
+    // gesture of the user's, whose activation a download still has to take.
+    activated_page,
+    user,  // Morvik for the user: a menu item, a button of Morvik's
 };
 
 // The navigations a web view made lately, each with who started it, so that
@@ -81,7 +83,5 @@ std::string site_name(const Url& page);
 
 // "<site> wants to download several files".
 std::string several_files_question(std::string_view site);
-inline constexpr std::string_view allow_button = "Allow";
-inline constexpr std::string_view block_button = "Block";
 
 }  // namespace morvik::downloads

@@ -1,5 +1,7 @@
 #include "links/handoff.hpp"
 
+#include "i18n/translate.hpp"
+
 #include <array>
 
 #include "common/page_names.hpp"
@@ -49,7 +51,9 @@ Handoff decide_handoff(Request request, std::string_view uri, bool user_gesture,
 }
 
 std::string no_program_text(std::string_view scheme) {
-    return "No program on this computer opens \u201c" + std::string(scheme) + ":\u201d addresses.";
+    // TRANSLATORS: %s is the address's scheme, as "mailto".
+    return i18n::format(_("No program on this computer opens \u201c%s:\u201d addresses."),
+                        {scheme});
 }
 
 }  // namespace morvik::links

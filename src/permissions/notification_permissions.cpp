@@ -1,12 +1,6 @@
 #include "permissions/notification_permissions.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <fstream>
-#include <sstream>
+#include "common/private_file.hpp"
 
 namespace morvik::permissions {
 namespace {
@@ -14,33 +8,6 @@ namespace {
 constexpr std::string_view allow_word = "allow ";
 constexpr std::string_view block_word = "block ";
 static_assert(allow_word.size() == block_word.size());
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Writes `text` to a new file beside `file`, readable by the user alone, and
-// puts it in the file's place.
-bool replace_file(const std::filesystem::path& file, std::string_view text) {
-    std::filesystem::path temporary = file;
-    temporary += ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    // An earlier file of that name may have had wider bits.
-    bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
-}
 
 }  // namespace
 
@@ -82,11 +49,9 @@ std::string format_notification_permissions(
 
 NotificationPermissions::NotificationPermissions(std::filesystem::path file)
     : file_(std::move(file)) {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    answers_ = parse_notification_permissions(text.str());
+    if (file_.empty()) return;
+    if (const auto text = read_regular_file(file_))
+        answers_ = parse_notification_permissions(*text);
 }
 
 std::optional<Answer> NotificationPermissions::answer_for(std::string_view origin) const {
@@ -102,10 +67,33 @@ std::vector<std::string> NotificationPermissions::origins(Answer answer) const {
     return found;
 }
 
-bool NotificationPermissions::remember(std::string_view origin, Answer answer) {
-    if (!storable_origin(origin)) return false;
+bool NotificationPermissions::remember(std::string_view origin, Answer answer, std::string* why) {
+    if (!storable_origin(origin)) {
+        // Unreachable from a page's origin, which never holds such a byte.
+        if (why) *why = std::make_error_code(std::errc::invalid_argument).message();
+        return false;
+    }
     answers_.insert_or_assign(std::string(origin), answer);
-    return replace_file(file_, format_notification_permissions(answers_));
+    if (file_.empty()) return true;
+    unsaved_.insert_or_assign(std::string(origin), answer);
+    auto lock_file = file_;
+    lock_file += ".lock";
+    const FileLock lock(lock_file);
+    std::error_code error = lock.error();
+    if (!error) {
+        // What other processes wrote since, with this run's answers over it.
+        auto merged = parse_notification_permissions(read_regular_file(file_).value_or(""));
+        for (const auto& [unsaved_origin, unsaved_answer] : unsaved_)
+            merged.insert_or_assign(unsaved_origin, unsaved_answer);
+        error = replace_file(file_, format_notification_permissions(merged));
+        if (!error) {
+            answers_ = std::move(merged);
+            unsaved_.clear();
+            return true;
+        }
+    }
+    if (why) *why = error.message();
+    return false;
 }
 
 }  // namespace morvik::permissions

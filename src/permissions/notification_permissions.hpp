@@ -25,10 +25,13 @@ std::string format_notification_permissions(
 // space or control character in it.
 bool storable_origin(std::string_view origin) noexcept;
 
-// The remembered answers, read once from `file` (a missing or unreadable file
-// remembers nothing) and written back whenever one is added. The file is the
-// user's alone (mode 0600), replaced whole so that a crash never leaves half a
-// file.
+// The remembered answers, read once from `file` (a missing or unreadable file,
+// or a link in its place, remembers nothing) and written back whenever one is
+// added. The file is the user's alone (mode 0600), replaced whole so that a
+// crash never leaves half a file. Windows of other Morvik processes share it:
+// each write takes the lock file beside it ("<file>.lock"), reads the file
+// again and changes only the answer given, so that no process loses
+// another's.
 class NotificationPermissions {
   public:
     explicit NotificationPermissions(std::filesystem::path file);
@@ -36,14 +39,18 @@ class NotificationPermissions {
     std::optional<Answer> answer_for(std::string_view origin) const;
     std::vector<std::string> origins(Answer answer) const;
 
-    // Remembers the answer and writes the file. False when the origin cannot
-    // be stored or the file cannot be written; the answer then holds for
-    // this run only when it was storable.
-    bool remember(std::string_view origin, Answer answer);
+    // Remembers the answer and writes the file (nothing is written without
+    // one). False when the origin cannot be stored or the file cannot be
+    // written, with the reason in `why`; an answer that was storable then
+    // holds for this run, and goes to the file with the next write that
+    // succeeds.
+    bool remember(std::string_view origin, Answer answer, std::string* why = nullptr);
 
   private:
     std::filesystem::path file_;
     std::map<std::string, Answer, std::less<>> answers_;
+    // Answers of this run that the file does not hold yet.
+    std::map<std::string, Answer, std::less<>> unsaved_;
 };
 
 }  // namespace morvik::permissions

@@ -1,5 +1,7 @@
 #include "permissions/permission_decision.hpp"
 
+#include "i18n/translate.hpp"
+
 namespace morvik::permissions {
 
 Decision decide(Request request, bool has_origin, std::optional<Answer> remembered,
@@ -10,9 +12,9 @@ Decision decide(Request request, bool has_origin, std::optional<Answer> remember
 }
 
 std::string notification_question(std::string_view host) {
-    std::string question(host);
-    question += " wants to show notifications";
-    return question;
+    // TRANSLATORS: the notification bar's question; %s names the site
+    // ("https://example.com").
+    return i18n::format(_("%s wants to show notifications"), {host});
 }
 
 }  // namespace morvik::permissions

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "i18n/locale.hpp"
+#include "i18n/translate.hpp"
 #include "recovery/page_texts.hpp"
 
 namespace morvik::recovery {
@@ -28,7 +30,7 @@ std::string_view kind_name(PageKind kind) {
 
 // Writes `page` with each {{NAME}} replaced by the escaped value of that name.
 std::string fill(std::string_view page,
-                 const std::array<std::pair<std::string_view, std::string>, 6>& values) {
+                 const std::array<std::pair<std::string_view, std::string>, 10>& values) {
     std::string out;
     out.reserve(page.size() + 512);
     while (true) {
@@ -56,41 +58,48 @@ std::string fill(std::string_view page,
 
 PageText page_text(PageKind kind, std::string_view host) {
     // An address without a host (file:, mailto:) is not named.
-    const std::string name = host.empty() ? std::string("this address") : std::string(host);
-    const std::string try_again = "Try again";
+    // TRANSLATORS: takes the place of a host name in the pages' sentences
+    // when the address has none.
+    const std::string name = host.empty() ? std::string(_("this address")) : std::string(host);
+    const std::string try_again = _("Try again");
+    // TRANSLATORS: in the pages' sentences, %s is a host name
+    // ("dashboard.example.com") or "this address".
     switch (kind) {
         case PageKind::offline:
-            return {"You are offline",
-                    "Morvik cannot reach " + name +
-                        " without a network connection. It loads the page as soon as the "
-                        "network is back.",
+            return {_("You are offline"),
+                    i18n::format(_("Morvik cannot reach %s without a network connection. It "
+                                   "loads the page as soon as the network is back."),
+                                 {name}),
                     try_again};
         case PageKind::unreachable:
-            return {"Morvik cannot reach " + name,
-                    "Its server does not answer. Morvik keeps trying and loads the page as soon "
-                    "as it answers.",
+            return {i18n::format(_("Morvik cannot reach %s"), {name}),
+                    _("Its server does not answer. Morvik keeps trying and loads the page as soon "
+                      "as it answers."),
                     try_again};
         case PageKind::not_secure:
-            return {"The connection to " + name + " is not secure",
-                    "Its certificate cannot be trusted, so Morvik will not load the dashboard "
-                    "from it. A network that asks you to sign in first, or a wrong clock on "
-                    "this computer, can cause this.",
+            return {i18n::format(_("The connection to %s is not secure"), {name}),
+                    _("Its certificate cannot be trusted, so Morvik will not load the dashboard "
+                      "from it. A network that asks you to sign in first, or a wrong clock on "
+                      "this computer, can cause this."),
                     try_again};
         case PageKind::crashed:
-            return {"The dashboard stopped unexpectedly",
-                    "The page from " + name +
-                        " stopped working, so Morvik did not reload it again by itself.",
+            return {_("The dashboard stopped unexpectedly"),
+                    i18n::format(_("The page from %s stopped working, so Morvik did not reload "
+                                   "it again by itself."),
+                                 {name}),
                     try_again};
         case PageKind::used_too_much_memory:
-            return {"The dashboard used too much memory and was stopped",
-                    "The page from " + name +
-                        " kept taking memory until it reached the limit Morvik sets, so Morvik "
-                        "stopped it before the rest of this computer slowed down. Reload loads "
-                        "the dashboard again.",
-                    "Reload"};
+            return {_("The dashboard used too much memory and was stopped"),
+                    i18n::format(_("The page from %s kept taking memory until it reached the "
+                                   "limit Morvik sets, so Morvik stopped it before the rest of "
+                                   "this computer slowed down. Reload loads the dashboard again."),
+                                 {name}),
+                    _("Reload")};
         case PageKind::cannot_show:
-            return {"Morvik cannot show this page",
-                    "What came from " + name + " is not a page that Morvik shows in its window.",
+            return {_("Morvik cannot show this page"),
+                    i18n::format(_("What came from %s is not a page that Morvik shows in its "
+                                   "window."),
+                                 {name}),
                     try_again};
     }
     return {};
@@ -98,19 +107,33 @@ PageText page_text(PageKind kind, std::string_view host) {
 
 std::string retry_status(std::optional<std::chrono::seconds> retry_in) {
     if (!retry_in) return {};
-    return "Trying again in " + std::to_string(retry_in->count()) + " s";
+    // TRANSLATORS: Morvik's page before it retries by itself; %s is a number
+    // of seconds.
+    return i18n::format(_("Trying again in %s s"), {std::to_string(retry_in->count())});
+}
+
+std::string retry_at_text(std::time_t at) {
+    // TRANSLATORS: Morvik's page before it retries by itself; %s is the time
+    // of day it will, as the user's locale writes one ("18:08:06").
+    return i18n::format(_("Trying again at %s"), {i18n::clock_time(at)});
 }
 
 std::string error_page_html(PageKind kind, std::string_view host,
-                            std::optional<std::chrono::seconds> retry_in) {
+                            std::optional<std::chrono::seconds> retry_in, std::time_t now) {
     auto text = page_text(kind, host);
+    const bool retries = retry_in && retry_in->count() > 0;
     return fill(embedded::error_page,
                 {{
+                    {"LANG", i18n::page_language()},
+                    {"DIR", i18n::right_to_left() ? "rtl" : "ltr"},
                     {"KIND", std::string(kind_name(kind))},
                     {"HEADING", std::move(text.heading)},
                     {"DETAIL", std::move(text.detail)},
                     {"RETRY_SECONDS", retry_in ? std::to_string(retry_in->count()) : ""},
                     {"STATUS", retry_status(retry_in)},
+                    {"RETRY_AT", retries ? retry_at_text(now + retry_in->count()) : ""},
+                    // TRANSLATORS: Morvik's page while it retries by itself.
+                    {"RETRYING", _("Trying again\u2026")},
                     {"BUTTON", std::move(text.button)},
                 }});
 }

@@ -18,15 +18,14 @@
 #include "shell/links/context_menu.hpp"
 #include "shell/links/handoff.hpp"
 #include "shell/navigation/main_frame.hpp"
+#include "shell/notices/notice_bar.hpp"
 #include "shell/permissions/notifications.hpp"
 #include "shell/permissions/permission_bar.hpp"
 #include "shell/recovery/load_recovery.hpp"
-#include "shell/recovery/reload_shortcuts.hpp"
 #include "shell/window_features/close_guard.hpp"
 #include "shell/window_features/file_drop.hpp"
 #include "shell/window_features/find_bar.hpp"
 #include "shell/window_features/fullscreen.hpp"
-#include "shell/window_features/history_keys.hpp"
 #include "shell/window_features/pointer_input.hpp"
 #include "shell/window_features/print_dialog.hpp"
 #include "shell/window_features/spelling.hpp"
@@ -36,14 +35,11 @@
 namespace morvik::shell {
 namespace {
 
-// Everything the page can set off that reaches beyond it: downloads with
-// their bar at the end of `window_box`, addresses for other programs, the
-// context menu's items for them, and the history keys.
-void connect_page_reach(WebKitWebView* view, GtkBox* window_box) {
-    attach_downloads(view, window_box);
+// Everything the page can set off that reaches beyond it: addresses for
+// other programs, and the context menu's items for them.
+void connect_page_reach(WebKitWebView* view) {
     connect_new_window_requests(view);
     connect_context_menu(view);
-    connect_history_keys(view);
 }
 
 // What a desktop window gives the page in it beyond showing it: the find
@@ -59,7 +55,21 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
         connect_fullscreen_hint(view, overlay);
     }
     connect_page_printing(view, window);
-    connect_close_guard(window, view, runtime.loop);
+    // The window's page of the moment: a page that closed itself took its
+    // downloads with it.
+    connect_close_guard(window, view, runtime.loop,
+                        CloseDownloads{
+                            .running =
+                                [window] {
+                                    auto* page = window_page(window);
+                                    return page && download_running(page);
+                                },
+                            .cancel =
+                                [window] {
+                                    if (auto* page = window_page(window))
+                                        cancel_running_downloads(page);
+                                },
+                        });
     connect_window_keys(window);
     check_spelling_once_typing(view);
 }
@@ -204,12 +214,16 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     auto* ref = attach_to(view, "morvik-webview-ref",
                           std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
     connect_user_activation(view);
+    // The window's foot: the notices under the downloads. The downloads hear
+    // of every navigation before the window's own decision answers it.
+    attach_notice_bar(view, box);
+    attach_downloads(view, box, *folder);
     connect_webview_signals(view, content.get(), ref, entry.drag_drop_enabled);
     const auto& intake = runtime.intake->settings();
     navigation::LocalAddresses local(intake.app_url, intake.app_schemes);
     connect_main_frame(view, local);
     connect_load_recovery(view, *address, std::move(local));
-    connect_reload_keys(view);
+    connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();
     record->label = entry.label;
@@ -223,7 +237,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     }
 
     gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
-    connect_page_reach(view, box);
+    connect_page_reach(view);
     connect_window_features(runtime, window.window, view);
     webkit_web_view_load_uri(view, address->c_str());
     gtk_widget_show(GTK_WIDGET(view));

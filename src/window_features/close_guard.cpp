@@ -1,23 +1,50 @@
 #include "window_features/close_guard.hpp"
 
+#include "i18n/translate.hpp"
+
 namespace morvik::window_features {
 
 std::string leave_question(std::string_view window_title) {
-    std::string question("Leave ");
-    question.append(window_title.empty() ? std::string_view("the app") : window_title);
-    question += '?';
-    return question;
+    if (window_title.empty()) return _("Leave the app?");
+    // TRANSLATORS: the leave prompt's question; %s is the window's title.
+    return i18n::format(_("Leave %s?"), {window_title});
 }
 
-CloseSteps CloseGuard::close_requested(bool has_page) {
+const char* leave_detail() {
+    return _("Changes you made may not be saved.");
+}
+
+const char* leave_button() {
+    return _("Leave");
+}
+
+const char* stay_button() {
+    return _("Stay");
+}
+
+const char* download_running_question() {
+    return _("A download is still running");
+}
+
+const char* cancel_download_button() {
+    return _("Cancel download and close");
+}
+
+CloseSteps CloseGuard::close_requested(bool has_page, bool download_running) {
     switch (phase_) {
         case Phase::open:
+            if (download_running) {
+                phase_ = Phase::downloads;
+                return {.show_download_question = true};
+            }
             if (!has_page) {
                 phase_ = Phase::leaving;
                 return {.close_window = true};
             }
             phase_ = Phase::asking;
             return {.start_timer = true, .ask_page = true};
+        case Phase::downloads:
+            return {.present_download_question = true};
         case Phase::prompting:
             return {.present_prompt = true};
         case Phase::asking:
@@ -25,6 +52,21 @@ CloseSteps CloseGuard::close_requested(bool has_page) {
             return {};
     }
     return {};
+}
+
+CloseSteps CloseGuard::user_keeps_downloads() {
+    if (phase_ != Phase::downloads) return {};
+    phase_ = Phase::open;
+    return {.hide_download_question = true};
+}
+
+CloseSteps CloseGuard::user_cancels_downloads(bool has_page) {
+    if (phase_ != Phase::downloads) return {};
+    phase_ = Phase::open;
+    auto steps = close_requested(has_page);
+    steps.hide_download_question = true;
+    steps.cancel_downloads = true;
+    return steps;
 }
 
 CloseSteps CloseGuard::page_asks() {
@@ -55,6 +97,9 @@ CloseSteps CloseGuard::user_stays() {
 
 CloseSteps CloseGuard::page_closed() {
     switch (phase_) {
+        // The page went by itself; the question about its downloads stays.
+        case Phase::downloads:
+            return {};
         case Phase::asking:
             phase_ = Phase::leaving;
             return {.cancel_timer = true, .close_window = true};

@@ -13,17 +13,27 @@ namespace morvik::window_features {
 inline constexpr std::chrono::milliseconds page_answer_wait{2000};
 
 // The leave prompt: its question (with the window's title), what it says
-// under it, and its two answers.
+// under it, and its two answers, in the user's language.
 std::string leave_question(std::string_view window_title);
-inline constexpr std::string_view leave_detail = "Changes you made may not be saved.";
-inline constexpr std::string_view leave_button = "Leave";
-inline constexpr std::string_view stay_button = "Stay";
+const char* leave_detail();
+const char* leave_button();
+const char* stay_button();
 
-// What the shell does after an event, in this order: stop the wait, take the
-// prompt down, give the page the user's answer, put the prompt up (or bring
-// it to the front), start the wait, ask the page (which may answer at once),
-// close the window.
+// The question when the window is closed while a download runs, and its
+// answer besides Stay.
+const char* download_running_question();
+const char* cancel_download_button();
+
+// What the shell does after an event, in this order: take the download
+// question down, cancel the downloads, put the download question up (or bring
+// it to the front), stop the wait, take the prompt down, give the page the
+// user's answer, put the prompt up (or bring it to the front), start the
+// wait, ask the page (which may answer at once), close the window.
 struct CloseSteps {
+    bool hide_download_question = false;
+    bool cancel_downloads = false;
+    bool show_download_question = false;
+    bool present_download_question = false;
     bool cancel_timer = false;
     bool hide_prompt = false;
     std::optional<bool> answer_page = std::nullopt;  // true: leave
@@ -38,21 +48,27 @@ struct CloseSteps {
 
 // Closing a window whose page may want to keep it: the close button, Ctrl+W
 // and Ctrl+Q ask the page first (its beforeunload handler), and when the page
-// asks the user, the window stays until the user answers. Pure: the shell
+// asks the user, the window stays until the user answers. A download that
+// still runs is put to the user before that. Pure: the shell
 // feeds it the close requests, the page's answers, the wait's end and the
 // user's answer, and carries out the steps.
 class CloseGuard {
   public:
     enum class Phase {
         open,       // nothing is being closed
+        downloads,  // the user is asked whether to cancel a running download
         asking,     // the page was asked and the wait runs
         prompting,  // the page asks the user, and the prompt is up
         leaving,    // the window is being closed
     };
 
     // The user asked to close the window; `has_page` is false once the page
-    // is gone (it called window.close(), or it never came).
-    CloseSteps close_requested(bool has_page);
+    // is gone (it called window.close(), or it never came), and
+    // `download_running` says whether a download has yet to finish.
+    CloseSteps close_requested(bool has_page, bool download_running = false);
+    // The answers to the download question.
+    CloseSteps user_keeps_downloads();
+    CloseSteps user_cancels_downloads(bool has_page);
     // The page's beforeunload handler asks the user.
     CloseSteps page_asks();
     // The wait ended without an answer from the page.

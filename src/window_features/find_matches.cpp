@@ -1,5 +1,7 @@
 #include "window_features/find_matches.hpp"
 
+#include "i18n/translate.hpp"
+
 namespace morvik::window_features {
 
 void FindMatches::searching() noexcept {
@@ -38,9 +40,13 @@ void FindMatches::clear() noexcept {
 std::string FindMatches::status() const {
     switch (phase_) {
         case Phase::counted:
-            return std::to_string(current_) + " of " + std::to_string(count_);
+            // TRANSLATORS: the find bar's count: the match shown, then how
+            // many the page has ("2 of 5").
+            return i18n::format(P_("%u of %u", "%u of %u", count_),
+                                {std::to_string(current_), std::to_string(count_)});
         case Phase::not_found:
-            return "not found";
+            // TRANSLATORS: the find bar's count when the page has no match.
+            return _("not found");
         case Phase::idle:
         case Phase::searching:
             return "";

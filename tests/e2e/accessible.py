@@ -20,10 +20,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE_ROLES = ("document web", "document frame")
 
 
-
 def widgets(display, pid):
-    """The widgets of process `pid` as dicts: role, name, x, y, width,
-    height (on the screen), showing, sensitive."""
+    """The widgets of process `pid` as dicts, in the tree's order (the order
+    a screen reader reads them): role, name, x, y, width, height (on the
+    screen), showing, sensitive, focused."""
     result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "accessible.py"), str(pid)],
                             env=display.env, capture_output=True, text=True, timeout=60)
     if result.returncode != 0:
@@ -37,6 +37,25 @@ def showing(display, pid, role, name=None):
             if w["role"] == role and w["showing"] and (name is None or w["name"] == name)]
 
 
+class Accessibility:
+    """One program's widgets on the screen, for a test that keeps reading the
+    same program: its names and places by role."""
+
+    def __init__(self, display, pid):
+        self.display = display
+        self.pid = pid
+
+    def widgets(self, role, sensitive=False):
+        """The widgets of that role on the screen (that take clicks, with
+        `sensitive`), as (name, (x, y, width, height)) in the tree's order."""
+        return [(w["name"], (w["x"], w["y"], w["width"], w["height"]))
+                for w in showing(self.display, self.pid, role)
+                if w["sensitive"] or not sensitive]
+
+    def names(self, role):
+        return [name for name, _ in self.widgets(role)]
+
+
 def wait_showing(display, pid, role, name=None, sensitive=False, timeout=20.0):
     """The first widget of that role and name once it is on the screen (and
     takes clicks, with `sensitive`)."""
@@ -44,6 +63,12 @@ def wait_showing(display, pid, role, name=None, sensitive=False, timeout=20.0):
         found = [w for w in showing(display, pid, role, name) if w["sensitive"] or not sensitive]
         return found[0] if found else None
     return wait_for(find, timeout, step=0.2, what=f"a {role} {name or ''} on the screen")
+
+
+def focused(display, pid):
+    """The widget that has the keyboard, or None."""
+    found = [w for w in widgets(display, pid) if w["focused"] and w["showing"]]
+    return found[0] if found else None
 
 
 def wait_gone(display, pid, role, name=None, timeout=20.0):
@@ -81,6 +106,7 @@ def _walk(node, pid, depth, out, atspi):
             "x": extents.x, "y": extents.y, "width": extents.width, "height": extents.height,
             "showing": states.contains(atspi.StateType.SHOWING),
             "sensitive": states.contains(atspi.StateType.SENSITIVE),
+            "focused": states.contains(atspi.StateType.FOCUSED),
         })
     for i in range(node.get_child_count()):
         child = node.get_child_at_index(i)

@@ -8,7 +8,7 @@ import shutil
 import sys
 import tempfile
 
-from accessibility import Accessibility
+from accessible import Accessibility
 from harness import E2ETest, end_processes_naming, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -86,7 +86,7 @@ class DesktopTest(E2ETest):
         app = self.launch(data_home=self.data_home, extra_env=env)
         self.dashboard.report("loaded")
         window = self.display.window_of(app.pid)
-        self.accessibility = Accessibility(self.display.env)
+        self.accessibility = Accessibility(self.display, app.pid)
         return app, window
 
     def start_at(self, path):

@@ -3,6 +3,7 @@
 // limit it is the test build itself, with the limit of this machine.
 
 #include "context/identity.hpp"
+#include "i18n/locale.hpp"
 #include "shell/app/shell.hpp"
 
 #ifndef MORVIK_DASHBOARD_URL
@@ -11,6 +12,7 @@
 
 int main() {
     using namespace morvik;
+    i18n::bind_catalogues(MORVIK_LOCALE_DIR);
     return shell::run_program([](context::AssetSet assets) {
         auto app = context::build_context_with(MORVIK_DASHBOARD_URL, context::product_version,
                                                std::move(assets));

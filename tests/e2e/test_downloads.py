@@ -5,13 +5,15 @@ so. The programs the bar's buttons start are stand-ins that record what they
 are given."""
 
 import os
+import signal
 import subprocess
 import threading
 import time
 import unittest
 
+from accessible import click, wait_gone, wait_showing
 from desktop_programs import DesktopTest
-from harness import PORT, wait_for
+from harness import PORT, network_processes, process_tree, wait_for
 
 FILE_MANAGER = os.environ.get("MORVIK_FILE_MANAGER", "")
 
@@ -19,13 +21,15 @@ SEVERAL = f"http://127.0.0.1:{PORT} wants to download several files"
 ALONE = "The page started this download by itself (11 bytes). Save it?"
 BROKEN_SIZE = 1_000_000
 SLOW_CHUNK = 64 * 1024
+STALLED_SIZE = 4 * 1024 * 1024
 
 
 class DownloadsTest(DesktopTest):
     scenario = "downloads"
     programs = {"viewer": ["text/csv"], "folders": ["inode/directory"]}
     # Where the page's links are (x, y inside the window).
-    ATTACHMENT, BROKEN, SLOW, ATTRIBUTE = (100, 30), (100, 110), (100, 190), (100, 270)
+    ATTACHMENT, BROKEN, SLOW, ATTRIBUTE, STALLED = ((100, 30), (100, 110), (100, 190),
+                                                    (100, 270), (100, 350))
 
     def setUp(self):
         super().setUp()
@@ -38,6 +42,7 @@ class DownloadsTest(DesktopTest):
                                                                  "text/csv", None)
         routes["/broken"] = self.broken
         routes["/slow"] = self.slow
+        routes["/stalled"] = self.stalled
 
     def count(self, path):
         self.served[path] = self.served.get(path, 0) + 1
@@ -81,6 +86,23 @@ class DownloadsTest(DesktopTest):
                 handler.wfile.write(b"s" * SLOW_CHUNK)
                 handler.wfile.flush()
                 time.sleep(0.05)
+        except OSError:
+            pass
+
+    def stalled(self, handler, query):
+        """The first time, an eighth of the file and then nothing until the
+        test ends; after that the file comes whole."""
+        first = self.count("/stalled") == 1
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Length", str(STALLED_SIZE))
+        handler.send_header("Content-Disposition", 'attachment; filename="stalled.bin"')
+        handler.end_headers()
+        try:
+            handler.wfile.write(b"t" * (STALLED_SIZE // 8 if first else STALLED_SIZE))
+            handler.wfile.flush()
+            if first:
+                self.slow_stop.wait()
         except OSError:
             pass
 
@@ -188,6 +210,116 @@ class BrokenAndCancelled(DownloadsTest):
         wait_for(lambda: not self.labels(), what="the bar to go")
 
 
+class NetworkProcessEnds(DownloadsTest):
+    def test_a_download_whose_network_process_ends_fails_and_retry_saves_it_whole(self):
+        app, window = self.start()
+        self.click_page(window, *self.STALLED)
+        self.wait_for_label("524.3 kB of 4.2 MB")
+        self.assertTrue(self.files())
+        carriers = network_processes(app.pid)
+        self.assertTrue(carriers)
+        for pid in carriers:
+            os.kill(pid, signal.SIGKILL)
+        self.wait_for_label("Failed: Morvik's network process stopped. Nothing was kept.",
+                            timeout=10)
+        self.assertEqual(self.files(), [])
+        self.assertEqual(self.buttons("Cancel"), [])
+        self.display.screenshot(self.artifact("download-network-process-ended.png"))
+        self.click_button("Retry")
+        self.wait_for_files(["stalled.bin"])
+        self.assertEqual(os.path.getsize(self.folder("Downloads", "stalled.bin")), STALLED_SIZE)
+        self.wait_for_label("Saved in Downloads (4.2 MB)")
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+
+class InterruptedRun(DownloadsTest):
+    INTERRUPTED = ("Interrupted: Morvik stopped before the download was complete. "
+                   "Nothing was kept.")
+
+    def test_a_run_killed_mid_download_leaves_nothing_and_the_next_says_so_once(self):
+        # Files of the user's that only look like a download's are kept.
+        os.makedirs(self.folder("Downloads"))
+        mine = ["keep.txt", "mine.bin.Ab12Cd.part", "mine.bin.Ab12Cd.part.wkdownload"]
+        for name in mine:
+            with open(self.folder("Downloads", name), "w") as f:
+                f.write("mine\n")
+        app, window = self.start()
+        self.click_page(window, *self.STALLED)
+        self.wait_for_label("524.3 kB of 4.2 MB")
+        left = sorted(set(self.files()) - set(mine))
+        self.assertTrue(left)
+        # Every process of Morvik's at once, as a power cut would.
+        for pid in process_tree(app.pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        app.wait()
+        self.assertEqual(self.files(), sorted(mine + left))
+
+        app, window = self.start()
+        self.wait_for_label(self.INTERRUPTED)
+        self.assertIn("stalled.bin", self.labels())
+        self.assertEqual(self.files(), sorted(mine))
+        self.display.screenshot(self.artifact("download-interrupted.png"))
+        self.click_button("Retry")
+        self.wait_for_files(mine + ["stalled.bin"])
+        self.assertEqual(os.path.getsize(self.folder("Downloads", "stalled.bin")), STALLED_SIZE)
+        self.wait_for_label("Saved in Downloads (4.2 MB)")
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+        # Said once: the bar's rows are there before the page has loaded.
+        app, window = self.start()
+        self.assertNotIn(self.INTERRUPTED, self.labels())
+        self.assertEqual(self.buttons("Retry"), [])
+
+
+class ClosingWhileDownloading(DownloadsTest):
+    QUESTION = "A download is still running"
+
+    def test_closing_asks_stay_keeps_it_and_cancel_leaves_nothing_and_exits_zero(self):
+        app, window = self.start()
+        self.click_page(window, *self.STALLED)
+        self.wait_for_label("524.3 kB of 4.2 MB")
+        # (how the user asks to close, how the user answers Stay)
+        stay_by_click = lambda: click(self.display, wait_showing(self.display, app.pid,
+                                                                 "push button", "Stay"))
+        stay_by_enter = lambda: self.display.run("xdotool", "key", "Return")
+        cases = [(lambda: self.display.close_window(window), stay_by_click),
+                 (lambda: self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+q"),
+                  stay_by_enter)]
+        for i, (close, stay) in enumerate(cases):
+            with self.subTest(case=i):
+                self.display.run("xdotool", "windowactivate", "--sync", str(window))
+                close()
+                wait_showing(self.display, app.pid, "label", self.QUESTION)
+                wait_showing(self.display, app.pid, "push button", "Cancel download and close")
+                if i == 0:
+                    self.display.screenshot(self.artifact("download-close-question.png"))
+                stay()
+                wait_gone(self.display, app.pid, "label", self.QUESTION)
+                self.assertTrue(app.running())
+                self.assertTrue(self.display.viewable(window))
+                self.assertTrue(self.buttons("Cancel"))
+                self.assertTrue(self.files())
+        self.display.close_window(window)
+        click(self.display, wait_showing(self.display, app.pid, "push button",
+                                         "Cancel download and close"))
+        self.assertEqual(app.wait(), 0)
+        self.assertEqual(self.files(), [])
+
+    def test_once_the_download_is_over_the_window_closes_at_once(self):
+        app, window = self.start()
+        self.click_page(window, *self.STALLED)
+        self.wait_for_label("524.3 kB of 4.2 MB")
+        self.click_button("Cancel")
+        self.wait_for_label("Cancelled. Nothing was kept.")
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+
 class UnaskedDownloads(DownloadsTest):
     def test_a_download_the_page_starts_alone_is_asked_about_and_block_holds_for_the_page(self):
         # Two downloads from timers: one question, the other refused.
@@ -221,7 +353,7 @@ class UnaskedDownloads(DownloadsTest):
 
 
 class HostilePage(DownloadsTest):
-    FLOOD = (100, 350)
+    FLOOD = (100, 430)
 
     def test_one_click_on_a_hundred_downloads_saves_one_file_and_asks_once(self):
         app, window = self.start()

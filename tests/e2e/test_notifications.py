@@ -33,9 +33,11 @@ class NotificationTest(E2ETest):
         self.addCleanup(self.server.close)
 
     def press_button(self, app, x):
-        """Clicks one of the page's buttons, as the user does."""
+        """Clicks one of the page's buttons, as the user does; the page
+        starts under the bar at the top while one shows."""
         window = self.display.window_of(app.pid)
-        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), "95",
+        top = sum(bar["height"] for bar in showing(self.display, app.pid, "info bar"))
+        self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(95 + top),
                          "click", "1")
 
     def answer(self, app, button):
@@ -180,3 +182,111 @@ class HostilePage(NotificationTest):
         while not self.dashboard.reports.empty():
             items.append(self.dashboard.reports.get_nowait())
         return items
+
+
+class SharedFolder(NotificationTest):
+    """Answers kept in the data folder when other Morvik processes share it
+    or something else was put in the file's place."""
+
+    scenario = "notify"
+    TURN_ON = 100
+    OTHER_ORIGIN = f"http://localhost:{PORT}"
+
+    def setUp(self):
+        super().setUp()
+        self.data_home = tempfile.mkdtemp(prefix="morvik-notify-")
+        self.addCleanup(shutil.rmtree, self.data_home, True)
+        self.folder = os.path.join(self.data_home, "com.morvik.app")
+        self.file = os.path.join(self.folder, "notification-permissions")
+
+    def to_front(self, app):
+        self.display.run("xdotool", "windowactivate", "--sync", str(self.display.window_of(app.pid)))
+
+    def ask(self, app):
+        self.press_button(app, self.TURN_ON)
+        return wait_showing(self.display, app.pid, "push button", "Allow", sensitive=True)
+
+    def test_two_windows_answering_at_once_keep_both_answers(self):
+        # The second start's dashboard sends it on to another origin of the
+        # same server, so that the two windows ask for two origins.
+        starts = []
+
+        def dashboard_or_elsewhere(handler, query):
+            starts.append(1)
+            if len(starts) == 1:
+                with open(self.dashboard.file_for("notify"), "rb") as f:
+                    return handler._send(200, f.read())
+            return handler._send(302, headers=[("Location", f"{self.OTHER_ORIGIN}/notify")])
+
+        self.dashboard.routes["/"] = dashboard_or_elsewhere
+        first = self.launch(data_home=self.data_home)
+        self.dashboard.report("loaded")
+        second = self.launch(data_home=self.data_home)
+        self.dashboard.report("loaded")
+        # Both asked before either answers: each read the file when it had
+        # no answer in it.
+        # The windows lie over each other: each comes to the front for its
+        # clicks.
+        self.to_front(first)
+        allow = self.ask(first)
+        self.to_front(second)
+        self.press_button(second, self.TURN_ON)
+        wait_showing(self.display, second.pid, "label", "localhost wants to show notifications")
+        block = wait_showing(self.display, second.pid, "push button", "Block", sensitive=True)
+        click(self.display, block)
+        self.to_front(first)
+        click(self.display, allow)
+        self.assertEqual({self.dashboard.report("asked")["permission"],
+                          self.dashboard.report("asked")["permission"]}, {"granted", "denied"})
+        wait_for(lambda: os.path.exists(self.file) and len(read(self.file).splitlines()) == 2,
+                 what="both answers in the file")
+        self.assertEqual(sorted(read(self.file).splitlines()),
+                         [f"allow {ORIGIN}", f"block {self.OTHER_ORIGIN}"])
+        for app in (first, second):
+            self.display.close_window(self.display.window_of(app.pid))
+            self.assertEqual(app.wait(), 0)
+
+    def test_no_planted_link_is_written_through(self):
+        os.makedirs(self.folder, mode=0o700)
+        outside = os.path.join(self.data_home, "outside.txt")
+        for planted in ("notification-permissions", "notification-permissions.new",
+                        "notification-permissions.lock"):
+            with self.subTest(planted=planted):
+                for name in os.listdir(self.folder):
+                    if name.startswith("notification-permissions"):
+                        os.remove(os.path.join(self.folder, name))
+                with open(outside, "w") as f:
+                    f.write(f"allow {ORIGIN}\n")
+                os.symlink(outside, os.path.join(self.folder, planted))
+                app = self.launch(data_home=self.data_home)
+                # The link's answer is not read: the page is asked.
+                self.assertEqual(self.dashboard.report("loaded")["permission"], "default")
+                click(self.display, self.ask(app))
+                self.dashboard.report("asked")
+                self.assertEqual(read(outside), f"allow {ORIGIN}\n")
+                self.assertFalse(os.path.islink(self.file))
+                self.assertEqual(read(self.file), f"allow {ORIGIN}\n")
+                self.display.close_window(self.display.window_of(app.pid))
+                self.assertEqual(app.wait(), 0)
+                self.assertEqual(read(outside), f"allow {ORIGIN}\n")
+
+    def test_an_answer_that_cannot_be_saved_says_so_in_the_bar(self):
+        os.makedirs(self.file, mode=0o700)
+        app = self.launch(data_home=self.data_home)
+        self.dashboard.report("loaded")
+        self.answer_after_asking(app, "Block")
+        self.assertEqual(self.dashboard.report("asked")["permission"], "denied")
+        said = "Morvik could not save this answer: Is a directory"
+        wait_showing(self.display, app.pid, "label", said)
+        self.display.screenshot(self.artifact("notification-not-saved.png"))
+        self.assertEqual(len(showing(self.display, app.pid, "label", said)), 1)
+        self.assertEqual(showing(self.display, app.pid, "push button", "Allow"), [])
+        # The answer holds for the run all the same.
+        self.press_button(app, self.TURN_ON)
+        self.assertEqual(self.dashboard.report("asked")["permission"], "denied")
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+    def answer_after_asking(self, app, button):
+        self.press_button(app, self.TURN_ON)
+        self.answer(app, button)

@@ -121,7 +121,9 @@ class DamagedCookies(StorageTest):
             cookie_line("v5", "after-junk").replace(b"\n", b"\r\n"),
             b"127.0.0.1\tFALSE\t/\tFALSE\t1893456000\tv6\tab\0cd\tLax\n",  # a NUL inside
             cookie_line("v7", "last"),
-            b"127.0.0.1\tFALSE\t/\tFALSE\t1893456000\tcut\tva",  # and cut at the end
+            # and a last line of the older form without its newline, which
+            # libsoup reads whole
+            b"127.0.0.1\tFALSE\t/\tFALSE\t1893456000\tlast\tnewline-less",
         ])
         with open(cookies, "wb") as f:
             f.write(damaged)
@@ -133,7 +135,7 @@ class DamagedCookies(StorageTest):
                          {"v1": "before-garbage", "v2": "before-nuls", "v3": "after-nuls",
                           "v4": "after-a-cut-line", "v5": "after-junk", "v7": "last"})
         self.assertNotIn("v6", found)
-        self.assertNotIn("cut", found)
+        self.assertEqual(found.get("last"), "newline-less")
 
         # The original is kept next to it, as it was, for the user alone.
         copies = [name for name in os.listdir(self.folder) if name.startswith("cookies.damaged-")]

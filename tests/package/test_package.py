@@ -24,6 +24,9 @@ IDENTIFIER = os.environ.get("MORVIK_IDENTIFIER", "")
 ARCH = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
                       text=True).stdout.strip()
 ICON_SIZES = (32, 64, 128, 256, 512)
+# The languages po/LINGUAS names, each of which has its catalogue installed.
+with open(os.path.join(SOURCE, "po", "LINGUAS")) as linguas:
+    LANGUAGES = [line.strip() for line in linguas if line.strip() and not line.startswith("#")]
 
 COMMON_FILES = {
     "usr/bin/morvik",
@@ -32,7 +35,8 @@ COMMON_FILES = {
     f"usr/share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg",
     f"usr/share/icons/hicolor/symbolic/apps/{IDENTIFIER}-symbolic.svg",
     "usr/share/man/man1/morvik.1.gz",
-} | {f"usr/share/icons/hicolor/{n}x{n}/apps/{IDENTIFIER}.png" for n in ICON_SIZES}
+} | {f"usr/share/icons/hicolor/{n}x{n}/apps/{IDENTIFIER}.png" for n in ICON_SIZES} | {
+    f"usr/share/locale/{language}/LC_MESSAGES/morvik.mo" for language in LANGUAGES}
 DEB_FILES = COMMON_FILES | {"usr/share/doc/morvik/copyright", "usr/share/doc/morvik/changelog.gz"}
 RPM_FILES = COMMON_FILES | {f"usr/share/licenses/morvik-{VERSION}/LICENSE",
                             f"usr/share/doc/morvik-{VERSION}/README.md"}

@@ -80,10 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         DamageCase{"truncated_last_line", cookie_a + cookie_c + "127.0.0.1\tFALSE\t/\tFALSE\t18934",
                    cookie_a + cookie_c, true, 2, 1},
-        // Seven fields at the end may be a value cut short: it goes.
-        DamageCase{"last_line_cut_in_its_value",
-                   cookie_a + "127.0.0.1\tFALSE\t/\tFALSE\t1893456000\tb\t12", cookie_a, true, 1,
-                   1},
+        // A whole line of the older form without its newline: libsoup reads
+        // it, so it is kept.
+        DamageCase{"older_last_line_without_newline", cookie_a + older.substr(0, older.size() - 1),
+                   cookie_a + older, true, 2, 0},
+        DamageCase{"only_line_without_newline", cookie_c.substr(0, cookie_c.size() - 1), cookie_c,
+                   true, 1, 0},
         // Whole but for its newline: kept, and the file mended.
         DamageCase{"last_line_without_newline", cookie_a + cookie_c.substr(0, cookie_c.size() - 1),
                    cookie_a + cookie_c, true, 2, 0},

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "downloads/completion.hpp"
@@ -403,6 +404,20 @@ TEST(ByteText, CountsInPowersOfAThousand) {
         {1'500'000'000, "1.5 GB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(byte_text(bytes), text) << bytes;
+}
+
+// The locale's decimal mark, and sizes that round up into the next unit or
+// reach the top of the counter.
+TEST(ByteText, WritesTheDecimalMarkItIsGivenAndRoundsIntoTheNextUnit) {
+    const std::vector<std::tuple<std::uint64_t, std::string_view, std::string>> cases{
+        {1536, ",", "1,5 kB"},
+        {999'949, ",", "999,9 kB"},
+        {999'950, ".", "1.0 MB"},
+        {1'050, "\u066b", "1\u066b1 kB"},
+        {999'999'999'999'999'999, ".", "1000.0 PB"},
+        {18'446'744'073'709'551'615U, ",", "18446,7 PB"},
+    };
+    for (const auto& [bytes, mark, text] : cases) EXPECT_EQ(byte_text(bytes, mark), text) << bytes;
 }
 
 struct RowCase {

@@ -6,7 +6,6 @@
 
 #include "links/context_menu.hpp"
 #include "links/handoff.hpp"
-#include "window_features/history_keys.hpp"
 
 namespace morvik::links {
 namespace {
@@ -145,33 +144,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace morvik::links
-
-namespace morvik::window_features {
-namespace {
-
-struct KeyCase {
-    UnhandledKey key;
-    Step expected;
-};
-
-class HistoryKeys : public testing::TestWithParam<KeyCase> {};
-
-TEST_P(HistoryKeys, AltAndAnArrowStepThroughHistory) {
-    EXPECT_EQ(history_step(GetParam().key), GetParam().expected) << GetParam().key.key;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, HistoryKeys,
-    testing::Values(KeyCase{{.key = "ArrowLeft", .alt = true}, Step::back},
-                    KeyCase{{.key = "ArrowRight", .alt = true}, Step::forward},
-                    KeyCase{{.key = "ArrowLeft"}, Step::none},
-                    KeyCase{{.key = "ArrowRight", .alt = true, .repeat = true}, Step::none},
-                    KeyCase{{.key = "ArrowLeft", .alt = true, .ctrl = true}, Step::none},
-                    KeyCase{{.key = "ArrowLeft", .alt = true, .shift = true}, Step::none},
-                    KeyCase{{.key = "ArrowRight", .alt = true, .meta = true}, Step::none},
-                    KeyCase{{.key = "ArrowUp", .alt = true}, Step::none},
-                    KeyCase{{.key = "Left", .alt = true}, Step::none},
-                    KeyCase{{.key = "Home", .alt = true}, Step::none}));
-
-}  // namespace
-}  // namespace morvik::window_features

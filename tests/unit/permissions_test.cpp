@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -193,6 +197,75 @@ TEST_F(NotificationPermissionsFile, AnUnwritableFolderKeepsTheAnswerForTheRun) {
     NotificationPermissions answers(folder_ / "missing" / "file");
     EXPECT_FALSE(answers.remember("https://a.example", Answer::allow));
     EXPECT_EQ(answers.answer_for("https://a.example"), Answer::allow);
+}
+
+TEST_F(NotificationPermissionsFile, TwoProcessesOnOneFolderKeepEachOthersAnswers) {
+    // Both started before either answered, as two windows on one folder are.
+    NotificationPermissions first(file_);
+    NotificationPermissions second(file_);
+    EXPECT_TRUE(first.remember("https://a.example", Answer::allow));
+    EXPECT_TRUE(second.remember("https://b.example", Answer::block));
+    EXPECT_EQ(read(file_), "allow https://a.example\nblock https://b.example\n");
+    // A later answer of the first changes its own line only.
+    EXPECT_TRUE(first.remember("https://a.example", Answer::block));
+    EXPECT_EQ(read(file_), "block https://a.example\nblock https://b.example\n");
+}
+
+TEST_F(NotificationPermissionsFile, ProcessesAnsweringAtOnceLoseNoAnswer) {
+    constexpr int processes = 24;
+    std::vector<pid_t> children;
+    for (int i = 0; i < processes; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            NotificationPermissions answers(file_);
+            const bool ok =
+                answers.remember("https://site" + std::to_string(i) + ".example", Answer::allow);
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    NotificationPermissions after(file_);
+    EXPECT_EQ(after.origins(Answer::allow).size(), static_cast<std::size_t>(processes));
+}
+
+TEST_F(NotificationPermissionsFile, NoPlantedLinkIsReadOrWrittenThrough) {
+    const auto outside = folder_ / "outside";
+    for (const char* planted : {"", ".new", ".lock"}) {
+        SCOPED_TRACE(planted);
+        std::filesystem::remove(file_);
+        {
+            std::ofstream out(outside);
+            out << "allow https://planted.example\n";
+        }
+        auto link = file_;
+        link += planted;
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(outside, link);
+        NotificationPermissions answers(file_);
+        EXPECT_EQ(answers.answer_for("https://planted.example"), std::nullopt);
+        EXPECT_TRUE(answers.remember("https://a.example", Answer::block));
+        EXPECT_EQ(read(outside), "allow https://planted.example\n");
+        EXPECT_FALSE(std::filesystem::is_symlink(file_));
+        EXPECT_EQ(read(file_), "block https://a.example\n");
+    }
+}
+
+TEST_F(NotificationPermissionsFile, AnAnswerThatCannotBeSavedSaysWhyAndIsSavedWithTheNext) {
+    std::filesystem::create_directory(file_);
+    NotificationPermissions answers(file_);
+    std::string why;
+    EXPECT_FALSE(answers.remember("https://a.example", Answer::allow, &why));
+    EXPECT_EQ(why, std::strerror(EISDIR));
+    EXPECT_EQ(answers.answer_for("https://a.example"), Answer::allow);
+
+    std::filesystem::remove(file_);
+    EXPECT_TRUE(answers.remember("https://b.example", Answer::block, &why));
+    EXPECT_EQ(read(file_), "allow https://a.example\nblock https://b.example\n");
 }
 
 }  // namespace

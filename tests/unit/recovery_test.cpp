@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,6 @@
 #include "recovery/load_failure.hpp"
 #include "recovery/page_address.hpp"
 #include "recovery/recovery_state.hpp"
-#include "recovery/reload_shortcuts.hpp"
 #include "recovery/retry_schedule.hpp"
 
 namespace morvik::recovery {
@@ -363,34 +363,6 @@ TEST(RecoveryState, EndingTheWebProcessOnPurposeChangesNothing) {
     EXPECT_TRUE(state.timer_armed());
 }
 
-// --- Reload keys -------------------------------------------------------------
-
-struct KeyCase {
-    KeyPress press;
-    ReloadKey expected;
-};
-
-class ReloadKeys : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(ReloadKeys, AreF5AndCtrlRWithShiftForTheCache) {
-    EXPECT_EQ(reload_key(GetParam().press), GetParam().expected);
-}
-
-using Key = KeyPress::Key;
-INSTANTIATE_TEST_SUITE_P(
-    Presses, ReloadKeys,
-    ::testing::Values(KeyCase{{Key::f5}, ReloadKey::reload},
-                      KeyCase{{Key::r, true}, ReloadKey::reload},
-                      KeyCase{{Key::f5, false, true}, ReloadKey::reload_bypassing_cache},
-                      KeyCase{{Key::r, true, true}, ReloadKey::reload_bypassing_cache},
-                      KeyCase{{Key::r}, ReloadKey::none},
-                      KeyCase{{Key::r, false, true}, ReloadKey::none},
-                      KeyCase{{Key::f5, true}, ReloadKey::none},
-                      KeyCase{{Key::f5, false, false, true}, ReloadKey::none},
-                      KeyCase{{Key::r, true, false, true}, ReloadKey::none},
-                      KeyCase{{Key::r, true, false, false, true}, ReloadKey::none},
-                      KeyCase{{Key::other, true}, ReloadKey::none}));
-
 // --- Morvik's page ------------------------------------------------------------
 
 TEST(EscapeHtml, WritesEveryMarkupCharacterAsAReference) {
@@ -413,11 +385,30 @@ TEST_P(ErrorPage, SaysWhatHappenedNamesTheHostAndCarriesTheWaitAsData) {
     const auto& c = GetParam();
     std::optional<seconds> retry;
     if (c.retry) retry = seconds{*c.retry};
-    const auto html = error_page_html(c.kind, "dashboard.morvik.app", retry);
+    // 18:08:06 on a winter's day, in this computer's time zone.
+    std::tm local{};
+    local.tm_sec = 6;
+    local.tm_min = 8;
+    local.tm_hour = 18;
+    local.tm_mday = 31;
+    local.tm_mon = 11;
+    local.tm_year = 126;
+    local.tm_isdst = -1;
+    const std::time_t now = std::mktime(&local);
+    const auto html = error_page_html(c.kind, "dashboard.morvik.app", retry, now);
     EXPECT_NE(html.find("<h1 id=\"heading\">" + c.heading + "</h1>"), std::string::npos) << html;
-    EXPECT_NE(html.find("data-retry-seconds=\"" + (c.retry ? std::to_string(*c.retry) : "") +
-                        "\">" + c.status + "</p>"),
+    EXPECT_NE(html.find("data-retry-seconds=\"" + (c.retry ? std::to_string(*c.retry) : "") + "\""),
               std::string::npos);
+    EXPECT_NE(html.find(">" + c.status + "</p>"), std::string::npos);
+    // The time it retries at, written by the C library in the LC_TIME locale
+    // (the tests' is "C": 24 hours).
+    if (c.retry) {
+        const auto second = std::to_string(6 + *c.retry);
+        const auto at = "Trying again at 18:08:" + std::string(2 - second.size(), '0') + second;
+        EXPECT_NE(html.find("data-retry-at=\"" + at + "\""), std::string::npos) << html;
+        EXPECT_NE(html.find("data-retrying=\"Trying again\u2026\""), std::string::npos);
+    }
+    EXPECT_NE(html.find("<html lang=\"en\" dir=\"ltr\""), std::string::npos);
     EXPECT_NE(html.find("dashboard.morvik.app"), std::string::npos);
     EXPECT_NE(html.find("autofocus>" + c.button + "</button>"), std::string::npos);
     EXPECT_NE(html.find("autofocus"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "bridge/channel_store.hpp"
 #include "common/panic.hpp"
 #include "context/addresses.hpp"
+#include "i18n/locale.hpp"
 #include "shell/app/runtime.hpp"
 #include "shell/bridge/key_mismatch_lines.hpp"
 #include "shell/bridge/task_runner.hpp"
@@ -53,6 +54,11 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     if (const auto& name = context.config.identity.product_name)
         g_set_application_name(name->c_str());
 
+    // The user's locale, taken here rather than by GTK, which warns on the
+    // terminal when the environment names a locale this computer lacks; Morvik
+    // then shows its English texts and says nothing.
+    i18n::use_user_locale();
+    gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -64,6 +70,8 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     // GDK has just made the X11 class a capitalised program name; the
     // launcher's StartupWMClass names the program name itself.
     gdk_set_program_class(desktop_id.c_str());
+    // Bars and dialogs mirror when Morvik's texts are a right-to-left language.
+    gtk_widget_set_default_direction(i18n::right_to_left() ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
 
     // Leaked on purpose: the process ends inside the loop and every callback
     // holds a pointer to it until then.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 
 namespace morvik::shell {
@@ -9,8 +10,8 @@ namespace {
 
 constexpr int name_width_chars = 40;
 
-constexpr std::array<const char*, 6> button_labels{"Save",           "Cancel", "Open",
-                                                   "Show in folder", "Retry",  nullptr};
+constexpr std::array<const char*, 6> button_labels{N_("Save"),           N_("Cancel"), N_("Open"),
+                                                   N_("Show in folder"), N_("Retry"),  nullptr};
 
 GtkWidget* bold_label() {
     GtkWidget* label = gtk_label_new(nullptr);
@@ -27,9 +28,9 @@ GtkWidget* dismiss_button() {
     GtkWidget* button =
         gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-    gtk_widget_set_tooltip_text(button, "Dismiss");
+    gtk_widget_set_tooltip_text(button, _("Dismiss"));
     // The name assistive technologies read: an icon says nothing.
-    atk_object_set_name(gtk_widget_get_accessible(button), "Dismiss");
+    atk_object_set_name(gtk_widget_get_accessible(button), _("Dismiss"));
     return button;
 }
 
@@ -117,7 +118,7 @@ DownloadBar::DownloadBar::Row& DownloadBar::add(std::function<void(Button)> on_c
 
     for (std::size_t i = 0; i < row.buttons.size(); ++i) {
         GtkWidget* button =
-            button_labels[i] ? gtk_button_new_with_label(button_labels[i]) : dismiss_button();
+            button_labels[i] ? gtk_button_new_with_label(_(button_labels[i])) : dismiss_button();
         gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
         g_object_set_data(G_OBJECT(button), "morvik-bar-button",
                           GINT_TO_POINTER(static_cast<int>(i)));
@@ -163,17 +164,6 @@ void DownloadBar::remove(Row& row) {
     if (!gone_) gtk_widget_destroy(row.box);
     rows_.remove_if([&](const Row& r) { return &r == &row; });
     update_visibility();
-}
-
-void DownloadBar::notice(const std::string& text) {
-    auto& row = add(nullptr);
-    row.on_click = [this, &row](Button which) {
-        if (which == Button::dismiss) remove(row);
-    };
-    downloads::RowView view;
-    view.status = text;
-    view.dismiss = true;
-    show(row, "", view);
 }
 
 void DownloadBar::update_visibility() {

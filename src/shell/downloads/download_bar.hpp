@@ -13,9 +13,9 @@
 
 namespace morvik::shell {
 
-// The strip at the bottom of a window that shows its downloads, and the
-// notices of addresses no program took, one row each. It is hidden while it
-// has no rows; the web view keeps the rest of the window. Main thread only.
+// The strip at the bottom of a window that shows its downloads, one row
+// each. It is hidden while it has no rows; the web view keeps the rest of the
+// window. Main thread only.
 class DownloadBar {
   public:
     enum class Button { save, cancel, open, show_in_folder, retry, dismiss };
@@ -47,8 +47,6 @@ class DownloadBar {
     // Moves a pulsing progress bar on (one whose size is not known).
     void pulse(Row& row);
     void remove(Row& row);
-    // A row with a message and nothing but its dismiss button.
-    void notice(const std::string& text);
 
     std::size_t rows() const noexcept { return rows_.size(); }
 

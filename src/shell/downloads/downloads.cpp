@@ -1,30 +1,42 @@
 #include "shell/downloads/downloads.hpp"
 
+#include <glib-unix.h>
 #include <libsoup/soup.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "common/unique_fd.hpp"
 #include "common/url.hpp"
 #include "downloads/completion.hpp"
 #include "downloads/download_folder.hpp"
 #include "downloads/file_name.hpp"
+#include "downloads/interrupted.hpp"
+#include "downloads/network_process.hpp"
 #include "downloads/placement.hpp"
 #include "downloads/row_view.hpp"
 #include "downloads/start.hpp"
+#include "i18n/translate.hpp"
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
+#include "shell/common/top_bar.hpp"
+#include "shell/downloads/download_bar.hpp"
 #include "shell/links/desktop.hpp"
+#include "shell/notices/notice_bar.hpp"
 #include "shell/window_features/user_activation.hpp"
 
 namespace morvik::shell {
@@ -36,6 +48,9 @@ using downloads::Starter;
 
 constexpr const char* downloads_key = "morvik-downloads";
 constexpr const char* context_key = "morvik-downloads-connected";
+constexpr const char* record_key = "morvik-downloads-record";
+// The folder of the data folder that records running downloads.
+constexpr const char* record_folder = "running-downloads";
 // Rows beyond this many push out the oldest that is over.
 constexpr std::size_t most_rows = 5;
 constexpr guint tick_ms = 250;
@@ -49,6 +64,9 @@ struct Transfer {
     GObjectPtr<WebKitDownload> download;
     std::array<gulong, 3> handlers{};
     std::string uri;
+    // The network processes that were running when it started: one of them
+    // carries it, and once all have ended nothing will.
+    std::vector<int> network;
     // The suggested name, sanitised; once saved, the name the file got.
     std::string name;
     Starter starter = Starter::page;
@@ -76,7 +94,10 @@ struct Transfer {
         download.reset();
     }
     void drop_reservation() {
-        if (reservation) downloads::discard(reservation->temporary);
+        if (reservation) {
+            downloads::discard(reservation->temporary);
+            downloads::discard(downloads::webkit_intermediate(reservation->temporary));
+        }
         reservation.reset();
     }
     // Until its destination is decided a transfer counts as asking, without
@@ -86,28 +107,68 @@ struct Transfer {
     }
 };
 
+// A network process watched for its end through a pidfd, which names that
+// process alone even once its pid is given to another.
+struct WatchedProcess {
+    explicit WatchedProcess(int fd) : pidfd(fd) {}
+    UniqueFd pidfd;
+    guint source = 0;
+    bool ended() const {
+        pollfd ready{.fd = pidfd.get(), .events = POLLIN, .revents = 0};
+        return poll(&ready, 1, 0) > 0;
+    }
+};
+
+// The record of every running download of one web context's views: the data
+// folder's, shared by them.
+struct RunningRecord {
+    explicit RunningRecord(const std::filesystem::path& folder) : file(folder) {}
+    downloads::DownloadRecord file;
+    std::map<const void*, std::vector<downloads::RecordedDownload>> by_view;
+
+    void update(const void* view, std::vector<downloads::RecordedDownload> running) {
+        auto it = by_view.find(view);
+        if (it != by_view.end() && it->second == running) return;
+        if (running.empty() && it == by_view.end()) return;
+        if (running.empty())
+            by_view.erase(it);
+        else
+            by_view[view] = std::move(running);
+        std::vector<downloads::RecordedDownload> all;
+        for (const auto& [owner, list] : by_view) all.insert(all.end(), list.begin(), list.end());
+        file.record(all);
+    }
+};
+
 // The question whether the page may download several files, at the top of
 // the page.
 struct SeveralFilesBar {
     GtkWidget* bar = nullptr;
     GtkWidget* question = nullptr;
+    GtkWidget* block = nullptr;
+    GtkWidget* allow = nullptr;
     // Runs while the answers cannot be clicked yet.
     guint answer_timer = 0;
 };
 
 // One web view's downloads and its window's bar.
 struct Downloads {
-    Downloads(WebKitWebView* v, GtkBox* window_box) : view(v), bar(window_box) {}
+    Downloads(WebKitWebView* v, GtkBox* window_box, std::shared_ptr<RunningRecord> r)
+        : view(v), bar(window_box), record(std::move(r)) {}
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
     ~Downloads() {
         if (ticker) g_source_remove(ticker);
         if (several.answer_timer) g_source_remove(several.answer_timer);
         transfers.clear();
+        if (record) record->update(this, {});
+        for (auto& [pid, process] : network)
+            if (process->source) g_source_remove(process->source);
     }
 
     WebKitWebView* view;
     DownloadBar bar;
+    std::shared_ptr<RunningRecord> record;
     downloads::NavigationTrail trail;
     std::list<std::unique_ptr<Transfer>> transfers;
     guint ticker = 0;
@@ -116,6 +177,18 @@ struct Downloads {
     downloads::PageDownloads page;
     Transfer* held = nullptr;
     SeveralFilesBar several;
+    std::map<int, std::unique_ptr<WatchedProcess>> network;
+
+    // Whether one of the network processes `pids` names still runs. A
+    // process that cannot be watched counts as running: the download is
+    // then left to WebKit.
+    bool carried(const std::vector<int>& pids) const {
+        if (pids.empty()) return true;
+        return std::any_of(pids.begin(), pids.end(), [&](int pid) {
+            auto it = network.find(pid);
+            return it != network.end() && !it->second->ended();
+        });
+    }
 
     bool question_open() const {
         for (const auto& t : transfers)
@@ -130,22 +203,39 @@ struct Downloads {
     }
     void erase(Transfer& transfer) {
         transfers.remove_if([&](const auto& t) { return t.get() == &transfer; });
+        note_running();
     }
+    // Records the temporary files of the downloads that run now.
+    void note_running() {
+        if (!record) return;
+        std::vector<downloads::RecordedDownload> running;
+        for (const auto& t : transfers)
+            if (t->reservation && t->state.phase == Phase::running)
+                running.push_back({t->uri, t->name, t->reservation->temporary});
+        record->update(this, std::move(running));
+    }
+    void show_interrupted(const downloads::RecordedDownload& interrupted);
 
     void start(WebKitDownload* download);
     void ask_several(Transfer& t);
-    void answer_several(bool allow);
+    void answer_several(std::optional<bool> allow);
     void new_page();
     void begin(Transfer& t);
     void show_row(Transfer& t);
     void on_button(Transfer& t, DownloadBar::Button button);
     void start_ticker();
     bool tick();
+    void watch_network(const std::vector<int>& pids);
+    void network_ended(int pid);
+    void look_at_network();
+    void abandon(Transfer& t);
 };
 
 Transfer::~Transfer() {
     if (owner && owner->held == this) owner->held = nullptr;
-    if (download && in_progress()) {
+    // A download whose network process is gone is WebKit's no more:
+    // cancelling it would crash.
+    if (download && in_progress() && owner->carried(network)) {
         auto running = GObjectPtr<WebKitDownload>::retain(download.get());
         release();
         webkit_download_cancel(running.get());
@@ -285,6 +375,14 @@ void Downloads::start(WebKitDownload* download) {
     if (WebKitURIRequest* request = webkit_download_get_request(download))
         t.uri = webkit_uri_request_get_uri(request);
     t.starter = trail.claim(t.uri, Clock::now()).value_or(Starter::page);
+    // WebKit's gesture lasts a while and reaches every navigation made in it;
+    // the user's activation goes to the first download that asks for it,
+    // unless something else the page set off (a hand-off, a print dialog)
+    // took it first.
+    if (t.starter == Starter::activated_page && !consume_user_activation(view))
+        t.starter = Starter::page;
+    t.network = downloads::network_processes_under(static_cast<int>(getpid()));
+    watch_network(t.network);
     t.handlers = {
         g_signal_connect(download, "decide-destination", G_CALLBACK(guarded<on_decide_destination>),
                          &t),
@@ -294,11 +392,15 @@ void Downloads::start(WebKitDownload* download) {
     transfers.push_back(std::move(owned));
 }
 
+void set_several_answerable(SeveralFilesBar& several, bool answerable) {
+    for (GtkWidget* button : {several.block, several.allow})
+        gtk_widget_set_sensitive(button, answerable);
+}
+
 gboolean on_several_answerable(gpointer data) {
     auto& several = *static_cast<SeveralFilesBar*>(data);
     several.answer_timer = 0;
-    for (int response : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT})
-        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(several.bar), response, TRUE);
+    set_several_answerable(several, true);
     return G_SOURCE_REMOVE;
 }
 
@@ -313,22 +415,23 @@ void Downloads::ask_several(Transfer& t) {
     const std::string site = page_url ? downloads::site_name(*page_url) : std::string();
     gtk_label_set_text(GTK_LABEL(several.question),
                        downloads::several_files_question(site).c_str());
-    for (int response : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT})
-        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(several.bar), response, FALSE);
+    set_several_answerable(several, false);
     if (several.answer_timer) g_source_remove(several.answer_timer);
     several.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
                                          guarded<on_several_answerable>, &several);
     gtk_widget_show(several.bar);
 }
 
-void Downloads::answer_several(bool allow) {
+// Closed without an answer, the question blocks nothing for good: the held
+// download goes, and the page may ask again.
+void Downloads::answer_several(std::optional<bool> allow) {
     if (page.answer != downloads::PageDownloads::Answer::asking) return;
-    page.answer = allow ? downloads::PageDownloads::Answer::allowed
-                        : downloads::PageDownloads::Answer::blocked;
+    using Answer = downloads::PageDownloads::Answer;
+    page.answer = !allow ? Answer::none : *allow ? Answer::allowed : Answer::blocked;
     if (several.bar) gtk_widget_hide(several.bar);
     Transfer* t = std::exchange(held, nullptr);
     if (!t || !t->download) return;
-    if (allow) {
+    if (allow.value_or(false)) {
         begin(*t);
     } else {
         t->stop = Transfer::Stop::refused;
@@ -346,37 +449,55 @@ void Downloads::new_page() {
     if (several.bar) gtk_widget_hide(several.bar);
 }
 
-void on_several_response(GtkInfoBar*, int response, gpointer data) {
-    if (response != GTK_RESPONSE_ACCEPT && response != GTK_RESPONSE_REJECT) return;
-    static_cast<Downloads*>(data)->answer_several(response == GTK_RESPONSE_ACCEPT);
+void on_several_allow(GtkButton*, gpointer data) {
+    static_cast<Downloads*>(data)->answer_several(true);
+}
+
+void on_several_block(GtkButton*, gpointer data) {
+    static_cast<Downloads*>(data)->answer_several(false);
+}
+
+void on_several_close(GtkButton*, gpointer data) {
+    static_cast<Downloads*>(data)->answer_several(std::nullopt);
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<Downloads*>(data)->new_page();
 }
 
+// The question at the top of the page, as the notification question is:
+// its text, Block, Allow and the close button, in the order they show.
 void add_several_files_bar(Downloads& d) {
-    auto* bar = gtk_info_bar_new_with_buttons(
-        std::string(downloads::block_button).c_str(), GTK_RESPONSE_REJECT,
-        std::string(downloads::allow_button).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    auto* bar = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_QUESTION);
     auto* question = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(question), 0);
     gtk_label_set_line_wrap(GTK_LABEL(question), TRUE);
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), question);
+    gtk_widget_set_hexpand(question, TRUE);
+    auto* block = gtk_button_new_with_label(_("Block"));
+    auto* allow = gtk_button_new_with_label(_("Allow"));
+    auto* closer = close_button();
+    auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(bar));
+    gtk_box_pack_start(GTK_BOX(content), question, TRUE, TRUE, 0);
+    for (GtkWidget* button : {block, allow, closer}) {
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+        gtk_box_pack_start(GTK_BOX(content), button, FALSE, FALSE, 0);
+    }
     gtk_widget_show_all(bar);
     gtk_widget_hide(bar);
     gtk_widget_set_no_show_all(bar, TRUE);
-    gtk_widget_set_halign(bar, GTK_ALIGN_FILL);
     if (!add_top_bar(GTK_WIDGET(d.view), bar)) {
-        // No page overlay to hold it: the question cannot be asked, so the
-        // page's second downloads stay held until its next page.
+        // No page overlay to hold it: the question cannot be asked, and the
+        // page's held download goes with its page.
         g_object_ref_sink(bar);
         g_object_unref(bar);
         return;
     }
-    d.several = {bar, question, 0};
-    g_signal_connect(bar, "response", G_CALLBACK(guarded<on_several_response>), &d);
+    d.several = {bar, question, block, allow, 0};
+    g_signal_connect(block, "clicked", G_CALLBACK(guarded<on_several_block>), &d);
+    g_signal_connect(allow, "clicked", G_CALLBACK(guarded<on_several_allow>), &d);
+    g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_several_close>), &d);
+    close_on_escape(bar, closer);
 }
 
 void Downloads::begin(Transfer& t) {
@@ -396,6 +517,7 @@ void Downloads::begin(Transfer& t) {
     t.reservation = std::move(*reservation);
     t.state.phase = Phase::running;
     t.started = Clock::now();
+    note_running();
     GCharPtr destination(g_filename_to_uri(t.reservation->temporary.c_str(), nullptr, nullptr));
     // The temporary file is this download's own, made empty for it.
     webkit_download_set_allow_overwrite(t.download.get(), TRUE);
@@ -405,6 +527,7 @@ void Downloads::begin(Transfer& t) {
 }
 
 void Downloads::show_row(Transfer& t) {
+    note_running();
     if (!t.row) {
         t.row = &bar.add([this, &t](DownloadBar::Button button) { on_button(t, button); });
         // The page chose when this question comes, as it does the
@@ -422,8 +545,24 @@ void Downloads::show_row(Transfer& t) {
     bar.show(*t.row, t.name, downloads::view_of(t.state));
 }
 
+void Downloads::show_interrupted(const downloads::RecordedDownload& interrupted) {
+    auto owned = std::make_unique<Transfer>();
+    auto& t = *owned;
+    t.owner = this;
+    t.uri = interrupted.uri;
+    t.name = downloads::sanitized_file_name(interrupted.name);
+    t.state.phase = Phase::failed;
+    t.state.failure = downloads::Failure::interrupted;
+    t.state.address_known = !t.uri.empty();
+    transfers.push_back(std::move(owned));
+    show_row(t);
+}
+
 void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
     using Button = DownloadBar::Button;
+    // The network process may have ended a moment ago, its end not yet
+    // heard: WebKit's download must not be touched then.
+    look_at_network();
     switch (button) {
         case Button::save:
             if (t.state.phase == Phase::asking) begin(t);
@@ -435,7 +574,8 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
             webkit_download_cancel(t.download.get());
             break;
         case Button::open:
-            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved)) bar.notice(*error);
+            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved))
+                show_notice(view, *error);
             break;
         case Button::show_in_folder:
             show_in_folder(t.saved);
@@ -450,6 +590,58 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
             erase(t);
             break;
     }
+}
+
+gboolean on_network_process_end(gint fd, GIOCondition, gpointer data) {
+    auto& downloads = *static_cast<Downloads*>(data);
+    for (auto& [pid, process] : downloads.network) {
+        if (process->pidfd.get() != fd) continue;
+        process->source = 0;
+        downloads.network_ended(pid);
+        break;
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void Downloads::watch_network(const std::vector<int>& pids) {
+    for (int pid : pids) {
+        if (network.contains(pid)) continue;
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) continue;
+        auto& process = *network.emplace(pid, std::make_unique<WatchedProcess>(fd)).first->second;
+        process.source = g_unix_fd_add(fd, G_IO_IN, guarded<on_network_process_end>, this);
+    }
+}
+
+void Downloads::network_ended(int pid) {
+    auto it = network.find(pid);
+    if (it == network.end()) return;
+    if (it->second->source) g_source_remove(it->second->source);
+    network.erase(it);
+    std::vector<Transfer*> lost;
+    for (auto& t : transfers)
+        if (t->download && t->in_progress() && !carried(t->network)) lost.push_back(t.get());
+    for (Transfer* t : lost) abandon(*t);
+}
+
+void Downloads::look_at_network() {
+    std::vector<int> ended;
+    for (const auto& [pid, process] : network)
+        if (process->ended()) ended.push_back(pid);
+    for (int pid : ended) network_ended(pid);
+}
+
+void Downloads::abandon(Transfer& t) {
+    // WebKit says nothing more of this download, and must not be asked.
+    t.release();
+    t.drop_reservation();
+    if (!t.row) {
+        erase(t);
+        return;
+    }
+    t.state.phase = Phase::failed;
+    t.state.failure = downloads::Failure::network_process;
+    show_row(t);
 }
 
 void Downloads::start_ticker() {
@@ -472,27 +664,53 @@ bool Downloads::tick() {
     return running;
 }
 
+// Every navigation of the view is noted, with whether a user gesture started
+// it, for the download it may turn into. Never answers the decision.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+    static_cast<Downloads*>(data)->trail.note(
+        uri ? uri : "", gesture ? Starter::activated_page : Starter::page, Clock::now());
+    return FALSE;
+}
+
 }  // namespace
 
-void attach_downloads(WebKitWebView* view, GtkBox* window_box) {
+// What the record of `context`'s downloads holds for all its views; made
+// with the first, which then hears what earlier runs left unfinished.
+struct RecordHolder {
+    std::shared_ptr<RunningRecord> record;
+};
+
+void attach_downloads(WebKitWebView* view, GtkBox* window_box,
+                      const std::optional<std::filesystem::path>& data_folder) {
     WebKitWebContext* context = webkit_web_view_get_context(view);
     if (!g_object_get_data(G_OBJECT(context), context_key)) {
         g_signal_connect(context, "download-started", G_CALLBACK(guarded<on_download_started>),
                          nullptr);
         g_object_set_data(G_OBJECT(context), context_key, GINT_TO_POINTER(1));
     }
-    auto* downloads = attach_to(view, downloads_key, std::make_unique<Downloads>(view, window_box));
+    auto* holder = static_cast<RecordHolder*>(g_object_get_data(G_OBJECT(context), record_key));
+    bool first = false;
+    if (!holder && data_folder) {
+        holder = attach_to(context, record_key, std::make_unique<RecordHolder>());
+        holder->record = std::make_shared<RunningRecord>(*data_folder / record_folder);
+        first = true;
+    }
+    auto* downloads =
+        attach_to(view, downloads_key,
+                  std::make_unique<Downloads>(view, window_box, holder ? holder->record : nullptr));
+    if (first)
+        for (const auto& interrupted : holder->record->file.interrupted())
+            downloads->show_interrupted(interrupted);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), downloads);
     add_several_files_bar(*downloads);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), downloads);
-}
-
-void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture) {
-    Downloads* downloads = downloads_of(view);
-    if (!downloads) return;
-    // WebKit's gesture lasts a while and reaches every navigation made in
-    // it; the user's activation goes to the first alone.
-    const bool activated = user_gesture && consume_user_activation(view);
-    downloads->trail.note(uri, activated ? Starter::activated_page : Starter::page, Clock::now());
 }
 
 void download_for_user(WebKitWebView* view, const std::string& uri) {
@@ -502,9 +720,20 @@ void download_for_user(WebKitWebView* view, const std::string& uri) {
     GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(view, uri.c_str()));
 }
 
-DownloadBar* download_bar_of(WebKitWebView* view) {
+bool download_running(WebKitWebView* view) {
     Downloads* downloads = downloads_of(view);
-    return downloads ? &downloads->bar : nullptr;
+    if (!downloads) return false;
+    downloads->look_at_network();
+    return std::any_of(downloads->transfers.begin(), downloads->transfers.end(),
+                       [](const auto& t) { return t->download && t->in_progress(); });
+}
+
+void cancel_running_downloads(WebKitWebView* view) {
+    Downloads* downloads = downloads_of(view);
+    if (!downloads) return;
+    downloads->look_at_network();
+    // A transfer that goes cancels its download and removes its files.
+    downloads->transfers.remove_if([](const auto& t) { return t->download && t->in_progress(); });
 }
 
 }  // namespace morvik::shell

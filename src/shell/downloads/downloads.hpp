@@ -2,9 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
-
-#include "shell/downloads/download_bar.hpp"
 
 namespace morvik::shell {
 
@@ -14,18 +14,26 @@ namespace morvik::shell {
 // of a temporary file beside it that takes its final name only when
 // complete; one that fails or is cancelled leaves nothing behind and says
 // why. A download the page started without a user gesture is not saved
-// until the user says so.
-void attach_downloads(WebKitWebView* view, GtkBox* window_box);
-
-// Notes a navigation of `view` that goes ahead, with whether a user gesture
-// started it, for the download it may turn into.
-void note_navigation(WebKitWebView* view, const std::string& uri, bool user_gesture);
+// until the user says so: every navigation of `view` is noted, with whether
+// a user gesture started it, for the download it may turn into, so attach
+// the downloads before any handler that answers `view`'s "decide-policy"
+// (the first answer ends the signal). The temporary files of running
+// downloads are recorded in `data_folder`, so that a run which ends before
+// they do has its files removed at the next start, and the bar of that
+// start's first window says which downloads were interrupted.
+void attach_downloads(WebKitWebView* view, GtkBox* window_box,
+                      const std::optional<std::filesystem::path>& data_folder);
 
 // Downloads `uri` for `view` as the user's own request (a menu item, a
 // button of Morvik's).
 void download_for_user(WebKitWebView* view, const std::string& uri);
 
-// The bar of `view`'s window, or null for a view without downloads.
-DownloadBar* download_bar_of(WebKitWebView* view);
+// Whether one of `view`'s downloads is yet to finish (or waits for the
+// user's answer).
+bool download_running(WebKitWebView* view);
+
+// Cancels every download of `view`'s that is yet to finish, removing its
+// temporary files.
+void cancel_running_downloads(WebKitWebView* view);
 
 }  // namespace morvik::shell

@@ -1,9 +1,8 @@
 #include "shell/links/handoff.hpp"
 
 #include "shell/common/c_callback.hpp"
-#include "shell/downloads/download_bar.hpp"
-#include "shell/downloads/downloads.hpp"
 #include "shell/links/desktop.hpp"
+#include "shell/notices/notice_bar.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -19,10 +18,6 @@ Navigation navigation_of(WebKitNavigationAction* action) {
         if (const char* uri = webkit_uri_request_get_uri(request)) navigation.uri = uri;
     navigation.user_gesture = webkit_navigation_action_is_user_gesture(action);
     return navigation;
-}
-
-void tell(WebKitWebView* view, const std::string& text) {
-    if (DownloadBar* bar = download_bar_of(view)) bar->notice(text);
 }
 
 // A new window is never made: null tells WebKit (and window.open) so.
@@ -44,10 +39,7 @@ bool take_leaving_navigation(WebKitWebView* view, WebKitPolicyDecision* decision
         WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
     const auto handoff = links::decide_handoff(links::Request::navigation, navigation.uri,
                                                navigation.user_gesture, desktop_handles_scheme);
-    if (handoff == links::Handoff::stay) {
-        note_navigation(view, navigation.uri, navigation.user_gesture);
-        return false;
-    }
+    if (handoff == links::Handoff::stay) return false;
     webkit_policy_decision_ignore(decision);
     carry_out(view, handoff, navigation.uri);
     return true;
@@ -63,10 +55,10 @@ void carry_out(WebKitWebView* view, links::Handoff handoff, const std::string& u
         case links::Handoff::ignore:
             return;
         case links::Handoff::hand_off:
-            if (auto error = open_on_desktop(GTK_WIDGET(view), uri)) tell(view, *error);
+            if (auto error = open_on_desktop(GTK_WIDGET(view), uri)) show_notice(view, *error);
             return;
         case links::Handoff::no_program:
-            tell(view, links::no_program_text(links::scheme_of(uri)));
+            show_notice(view, links::no_program_text(links::scheme_of(uri)));
             return;
     }
 }

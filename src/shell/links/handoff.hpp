@@ -10,8 +10,7 @@ namespace morvik::shell {
 
 // Answers the navigations that leave the web view: one to an address another
 // program takes (after a user gesture), and one Morvik ignores so that the
-// page stays. Every navigation that goes ahead is noted for the download it
-// may become. Returns whether it answered the decision; navigation decisions
+// page stays. Returns whether it answered the decision; navigation decisions
 // only.
 bool take_leaving_navigation(WebKitWebView* view, WebKitPolicyDecision* decision,
                              WebKitPolicyDecisionType type);
@@ -22,7 +21,7 @@ bool take_leaving_navigation(WebKitWebView* view, WebKitPolicyDecision* decision
 void connect_new_window_requests(WebKitWebView* view);
 
 // Carries out a hand-off decision for `uri`: the desktop's program gets it,
-// or the window says that none does (or why the desktop failed).
+// or the window's notice bar says that none does (or why the desktop failed).
 void carry_out(WebKitWebView* view, links::Handoff handoff, const std::string& uri);
 
 }  // namespace morvik::shell

@@ -5,23 +5,24 @@
 #include <vector>
 
 #include "common/url.hpp"
+#include "i18n/translate.hpp"
 #include "permissions/notification_permissions.hpp"
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
+#include "shell/common/top_bar.hpp"
 #include "shell/permissions/notifications.hpp"
 
 namespace morvik::shell {
 namespace {
 
-constexpr int allow_response = 1;
-constexpr int block_response = 2;
-
 struct PermissionBar {
     WebKitWebView* view = nullptr;
     GtkWidget* bar = nullptr;
     GtkWidget* question = nullptr;
+    GtkWidget* block = nullptr;
+    GtkWidget* allow = nullptr;
     // The origin asked about, and its requests waiting for the user.
     std::string origin;
     std::vector<GObjectPtr<WebKitPermissionRequest>> waiting;
@@ -37,8 +38,7 @@ struct PermissionBar {
 };
 
 void set_answerable(PermissionBar& p, bool answerable) {
-    for (int response : {allow_response, block_response})
-        gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(p.bar), response, answerable);
+    for (GtkWidget* button : {p.block, p.allow}) gtk_widget_set_sensitive(button, answerable);
 }
 
 gboolean on_answerable(gpointer data) {
@@ -53,6 +53,9 @@ gboolean on_answerable(gpointer data) {
 // take clicks only once the bar has been there a moment.
 void show_question(PermissionBar& p, const std::string& host) {
     gtk_label_set_text(GTK_LABEL(p.question), permissions::notification_question(host).c_str());
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_QUESTION);
+    gtk_widget_show(p.allow);
+    gtk_widget_show(p.block);
     set_answerable(p, false);
     if (p.answer_timer) g_source_remove(p.answer_timer);
     p.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
@@ -101,6 +104,19 @@ void answer_all(PermissionBar& p, std::optional<permissions::Answer> answer) {
     p.origin.clear();
 }
 
+// The answer holds for this run; the user learns that it will not at the
+// next start, once, in the bar that asked.
+void say_not_saved(PermissionBar& p, const std::string& why) {
+    // TRANSLATORS: %s is why the file could not be written, as the system
+    // says it ("No space left on device").
+    const std::string text = i18n::format(_("Morvik could not save this answer: %s"), {why});
+    gtk_label_set_text(GTK_LABEL(p.question), text.c_str());
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_WARNING);
+    gtk_widget_hide(p.allow);
+    gtk_widget_hide(p.block);
+    gtk_widget_show(p.bar);
+}
+
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                gpointer data) {
     auto& p = *static_cast<PermissionBar*>(data);
@@ -130,14 +146,27 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     return TRUE;
 }
 
-void on_response(GtkInfoBar*, int response, gpointer data) {
-    auto& p = *static_cast<PermissionBar*>(data);
-    if (response != allow_response && response != block_response) return;
-    const auto answer =
-        response == allow_response ? permissions::Answer::allow : permissions::Answer::block;
+void answer_and_remember(PermissionBar& p, permissions::Answer answer) {
     // Kept for this run even when the file cannot be written.
-    (void)notification_permissions_of(p.view).remember(p.origin, answer);
+    std::string why;
+    const bool saved = notification_permissions_of(p.view).remember(p.origin, answer, &why);
     answer_all(p, answer);
+    if (!saved) say_not_saved(p, why);
+}
+
+void on_allow(GtkButton*, gpointer data) {
+    answer_and_remember(*static_cast<PermissionBar*>(data), permissions::Answer::allow);
+}
+
+void on_block(GtkButton*, gpointer data) {
+    answer_and_remember(*static_cast<PermissionBar*>(data), permissions::Answer::block);
+}
+
+// Closed, the question goes unanswered: the page is refused this time and
+// may ask again; nothing is remembered. (Closing the notice that an answer
+// was not saved only puts it away.)
+void on_close(GtkButton*, gpointer data) {
+    answer_all(*static_cast<PermissionBar*>(data), std::nullopt);
 }
 
 // A new page in the web view: what the old one asked for goes unanswered.
@@ -151,21 +180,32 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void connect_permission_bar(WebKitWebView* view) {
     auto* p = attach_to(view, "morvik-permission-bar", std::make_unique<PermissionBar>());
     p->view = view;
-    p->bar =
-        gtk_info_bar_new_with_buttons("Block", block_response, "Allow", allow_response, nullptr);
+    p->bar = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p->bar), GTK_MESSAGE_QUESTION);
     p->question = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(p->question), 0);
     gtk_label_set_line_wrap(GTK_LABEL(p->question), TRUE);
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(p->bar))),
-                      p->question);
+    gtk_widget_set_hexpand(p->question, TRUE);
+    // The buttons are the content's own, packed in the order they show, so
+    // that Tab and a screen reader meet them as the eye does.
+    p->block = gtk_button_new_with_label(_("Block"));
+    p->allow = gtk_button_new_with_label(_("Allow"));
+    auto* closer = close_button();
+    auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(p->bar));
+    gtk_box_pack_start(GTK_BOX(content), p->question, TRUE, TRUE, 0);
+    for (GtkWidget* button : {p->block, p->allow, closer}) {
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+        gtk_box_pack_start(GTK_BOX(content), button, FALSE, FALSE, 0);
+    }
     gtk_widget_show_all(p->bar);
     gtk_widget_hide(p->bar);
     gtk_widget_set_no_show_all(p->bar, TRUE);
-    gtk_widget_set_halign(p->bar, GTK_ALIGN_FILL);
     add_top_bar(GTK_WIDGET(view), p->bar);
 
-    g_signal_connect(p->bar, "response", G_CALLBACK(guarded<on_response>), p);
+    g_signal_connect(p->block, "clicked", G_CALLBACK(guarded<on_block>), p);
+    g_signal_connect(p->allow, "clicked", G_CALLBACK(guarded<on_allow>), p);
+    g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_close>), p);
+    close_on_escape(p->bar, closer);
     g_signal_connect(view, "permission-request", G_CALLBACK(guarded<on_permission_request>), p);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), p);
 }

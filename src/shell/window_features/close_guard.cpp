@@ -15,16 +15,21 @@ namespace {
 constexpr const char* guard_key = "morvik-close-guard";
 constexpr int leave_response = 1;
 constexpr int stay_response = 2;
+constexpr int cancel_downloads_response = 3;
 
 struct Guard {
     GtkWindow* window = nullptr;
     EventLoop* loop = nullptr;
     window_features::CloseGuard state;
     std::function<void()> leave;
+    CloseDownloads downloads;
     guint timer = 0;
     // The page's beforeunload question, held while the prompt is up.
     WebKitScriptDialog* dialog = nullptr;
     GtkWidget* prompt = nullptr;
+    GtkWidget* download_question = nullptr;
+
+    bool download_running() const { return downloads.running && downloads.running(); }
 
     Guard() = default;
     Guard(const Guard&) = delete;
@@ -53,6 +58,30 @@ void on_prompt_response(GtkDialog*, int response, gpointer data) {
     apply(g, response == leave_response ? g.state.user_leaves() : g.state.user_stays());
 }
 
+void on_download_question_response(GtkDialog*, int response, gpointer data) {
+    auto& g = *static_cast<Guard*>(data);
+    apply(g, response == cancel_downloads_response
+                 ? g.state.user_cancels_downloads(window_page(g.window) != nullptr)
+                 : g.state.user_keeps_downloads());
+}
+
+GtkWidget* download_question(Guard& g) {
+    const std::string question(window_features::download_running_question());
+    auto* dialog = gtk_message_dialog_new(
+        g.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), window_features::stay_button(), stay_response);
+    auto* cancel = gtk_dialog_add_button(
+        GTK_DIALOG(dialog), window_features::cancel_download_button(), cancel_downloads_response);
+    gtk_style_context_add_class(gtk_widget_get_style_context(cancel),
+                                GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
+    // Staying loses nothing, so it is what Enter and Esc choose.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), stay_response);
+    gtk_window_set_title(GTK_WINDOW(dialog), question.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(guarded<on_download_question_response>), &g);
+    return dialog;
+}
+
 GtkWidget* leave_prompt(Guard& g) {
     const char* title = gtk_window_get_title(g.window);
     const auto question = window_features::leave_question(title ? title : "");
@@ -60,11 +89,10 @@ GtkWidget* leave_prompt(Guard& g) {
         g.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(prompt), "%s",
-                                             std::string(window_features::leave_detail).c_str());
-    gtk_dialog_add_button(GTK_DIALOG(prompt), std::string(window_features::stay_button).c_str(),
-                          stay_response);
-    auto* leave = gtk_dialog_add_button(
-        GTK_DIALOG(prompt), std::string(window_features::leave_button).c_str(), leave_response);
+                                             window_features::leave_detail());
+    gtk_dialog_add_button(GTK_DIALOG(prompt), window_features::stay_button(), stay_response);
+    auto* leave =
+        gtk_dialog_add_button(GTK_DIALOG(prompt), window_features::leave_button(), leave_response);
     gtk_style_context_add_class(gtk_widget_get_style_context(leave),
                                 GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
     // Staying loses nothing, so it is what Enter and Esc choose.
@@ -75,6 +103,15 @@ GtkWidget* leave_prompt(Guard& g) {
 }
 
 void apply(Guard& g, const window_features::CloseSteps& steps) {
+    if (steps.hide_download_question && g.download_question)
+        gtk_widget_destroy(std::exchange(g.download_question, nullptr));
+    if (steps.cancel_downloads && g.downloads.cancel) g.downloads.cancel();
+    if (steps.show_download_question) {
+        g.download_question = download_question(g);
+        gtk_widget_show_all(g.download_question);
+    }
+    if (steps.present_download_question && g.download_question)
+        gtk_window_present(GTK_WINDOW(g.download_question));
     if (steps.cancel_timer && g.timer) g_source_remove(std::exchange(g.timer, 0));
     if (steps.hide_prompt && g.prompt) gtk_widget_destroy(std::exchange(g.prompt, nullptr));
     if (steps.hide_prompt || steps.answer_page) {
@@ -127,10 +164,12 @@ void on_view_destroy(GtkWidget*, gpointer data) {
 
 }  // namespace
 
-void connect_close_guard(GtkWindow* window, WebKitWebView* view, EventLoop& loop) {
+void connect_close_guard(GtkWindow* window, WebKitWebView* view, EventLoop& loop,
+                         CloseDownloads downloads) {
     auto* g = attach_to(window, guard_key, std::make_unique<Guard>());
     g->window = window;
     g->loop = &loop;
+    g->downloads = std::move(downloads);
     g_signal_connect(view, "script-dialog", G_CALLBACK(guarded<on_script_dialog>), g);
     g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_view_destroy>), g);
 }
@@ -142,7 +181,7 @@ void close_when_page_lets(GtkWindow* window, std::function<void()> leave) {
         return;
     }
     g->leave = std::move(leave);
-    apply(*g, g->state.close_requested(window_page(window) != nullptr));
+    apply(*g, g->state.close_requested(window_page(window) != nullptr, g->download_running()));
 }
 
 }  // namespace morvik::shell

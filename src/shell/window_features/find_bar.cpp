@@ -3,9 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
+#include "shell/common/top_bar.hpp"
 #include "window_features/find_matches.hpp"
 
 namespace morvik::shell {
@@ -147,7 +149,8 @@ GtkWidget* icon_button(const char* icon, const char* name) {
     gtk_widget_set_tooltip_text(button, name);
     // What a screen reader says of a button that shows only an icon.
     atk_object_set_name(gtk_widget_get_accessible(button), name);
-    gtk_widget_set_can_focus(button, FALSE);
+    // Tab reaches it; a click leaves the keyboard in the entry.
+    gtk_widget_set_focus_on_click(button, FALSE);
     return button;
 }
 
@@ -158,27 +161,26 @@ void connect_find_bar(WebKitWebView* view) {
     f->view = view;
     f->controller = webkit_web_view_get_find_controller(view);
 
-    // A small panel hanging from the top right of the page, as find bars of
-    // browsers are.
+    // A strip across the top of the page, its search at the right end, as
+    // find bars of browsers are.
     f->bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_halign(f->bar, GTK_ALIGN_END);
-    gtk_widget_set_margin_end(f->bar, 16);
-    style_as_hanging_panel(f->bar);
+    style_as_top_strip(f->bar);
     auto* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_container_set_border_width(GTK_CONTAINER(row), 6);
+    gtk_widget_set_halign(row, GTK_ALIGN_END);
+    gtk_widget_set_hexpand(row, TRUE);
     gtk_container_add(GTK_CONTAINER(f->bar), row);
 
     f->entry = gtk_search_entry_new();
-    gtk_entry_set_placeholder_text(GTK_ENTRY(f->entry), "Find in page");
+    gtk_entry_set_placeholder_text(GTK_ENTRY(f->entry), _("Find in page"));
     gtk_entry_set_width_chars(GTK_ENTRY(f->entry), 24);
     f->status = gtk_label_new("");
     gtk_label_set_width_chars(GTK_LABEL(f->status), 9);
     gtk_style_context_add_class(gtk_widget_get_style_context(f->status), GTK_STYLE_CLASS_DIM_LABEL);
-    f->previous = icon_button("go-up-symbolic", "Previous match");
-    f->next = icon_button("go-down-symbolic", "Next match");
-    auto* close_button = icon_button("window-close-symbolic", "Close");
-    gtk_button_set_relief(GTK_BUTTON(close_button), GTK_RELIEF_NONE);
-    for (GtkWidget* child : {f->entry, f->status, f->previous, f->next, close_button})
+    f->previous = icon_button("go-up-symbolic", _("Previous match"));
+    f->next = icon_button("go-down-symbolic", _("Next match"));
+    auto* closer = close_button();
+    for (GtkWidget* child : {f->entry, f->status, f->previous, f->next, closer})
         gtk_box_pack_start(GTK_BOX(row), child, FALSE, FALSE, 0);
     gtk_widget_show_all(row);
     gtk_widget_set_no_show_all(f->bar, TRUE);
@@ -193,7 +195,8 @@ void connect_find_bar(WebKitWebView* view) {
     g_signal_connect(f->entry, "stop-search", G_CALLBACK(guarded<on_stop_search>), f);
     g_signal_connect(f->next, "clicked", G_CALLBACK(guarded<on_entry_next>), f);
     g_signal_connect(f->previous, "clicked", G_CALLBACK(guarded<on_entry_previous>), f);
-    g_signal_connect(close_button, "clicked", G_CALLBACK(guarded<on_close_clicked>), f);
+    g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_close_clicked>), f);
+    close_on_escape(f->bar, closer);
     g_signal_connect(f->controller, "counted-matches", G_CALLBACK(guarded<on_counted_matches>), f);
     g_signal_connect(f->controller, "failed-to-find-text", G_CALLBACK(guarded<on_failed_to_find>),
                      f);

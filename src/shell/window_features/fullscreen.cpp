@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
@@ -10,7 +11,7 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* fullscreen_hint_text = "Press Esc to leave full screen";
+constexpr const char* fullscreen_hint_text = N_("Press Esc to leave full screen");
 constexpr guint hint_seconds = 3;
 // Dark and large enough to read over any page, as full-screen hints are.
 constexpr const char* hint_css =
@@ -66,7 +67,7 @@ void toggle_fullscreen(GtkWindow* window) {
 
 void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay) {
     auto* h = attach_to(view, "morvik-fullscreen-hint", std::make_unique<FullscreenHint>());
-    auto* label = gtk_label_new(fullscreen_hint_text);
+    auto* label = gtk_label_new(_(fullscreen_hint_text));
     h->hint = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_container_add(GTK_CONTAINER(h->hint), label);
     style_with(h->hint, hint_css);

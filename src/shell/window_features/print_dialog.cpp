@@ -56,7 +56,8 @@ void dismiss(Printing& p) {
 // from the window.
 gboolean on_dialog_key(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto& p = *static_cast<Printing*>(data);
-    if (window_features::window_action(key_press_of(event)) !=
+    if (window_features::window_action(window_features::KeyStage::after_page,
+                                       key_press_of(event)) !=
         window_features::WindowAction::close_window)
         return FALSE;
     gtk_window_close(p.window);

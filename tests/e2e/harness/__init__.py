@@ -11,7 +11,7 @@ from .displays import DesktopSession, Display, Weston
 from .drag import start_drag, window_origin
 from .morvik import Morvik, sanitizer_reserve_kib
 from .network import make_certificate, offline, trusting_only
-from .processes import (end_processes_naming, mount_namespace, process_names, process_tree, pss_kib, stop_process,
+from .processes import (end_processes_naming, mount_namespace, network_processes, process_names, process_tree, pss_kib, stop_process,
                         wait_for, web_processes)
 from .settings import (ARTIFACTS, DEMO, DRAG_SOURCE, HERE, MORVIK, MORVIK_HTTPS, PAGES, PORT,
                        SANITIZED, SANITIZER_REPORT, SYSTEM_TRUST_STORE, TLS_PORT)
@@ -20,7 +20,7 @@ __all__ = [
     "ARTIFACTS", "DEMO", "DRAG_SOURCE", "HERE", "MORVIK", "MORVIK_HTTPS", "PAGES", "PORT",
     "SANITIZED", "SANITIZER_REPORT", "SYSTEM_TRUST_STORE", "TLS_PORT", "Dashboard",
     "DemoDashboard", "DesktopSession", "Display", "E2ETest", "end_processes_naming", "Morvik", "ResettingServer", "Weston",
-    "make_certificate", "mount_namespace", "offline", "process_names", "process_tree", "pss_kib",
+    "make_certificate", "mount_namespace", "network_processes", "offline", "process_names", "process_tree", "pss_kib",
     "sanitizer_reserve_kib", "start_drag", "stop_process", "trusting_only", "wait_for",
     "web_processes", "window_origin",
 ]

@@ -18,6 +18,8 @@ class E2ETest(unittest.TestCase):
 
     scenario = "basic"
     window_manager = True
+    # The screen of the test's display, as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
+    screen = "1600x1000x24"
     # An https dashboard, loaded by the https build, which trusts only the
     # certificate made for this test.
     tls = False
@@ -45,7 +47,7 @@ class E2ETest(unittest.TestCase):
         self.processes = []
 
     def open_display(self):
-        return Display(self.window_manager)
+        return Display(self.window_manager, self.screen)
 
     def open_dashboard(self, certificate=None):
         """Starts serving the dashboard (with `certificate` in place of the

@@ -67,12 +67,12 @@ class Display:
     own as a desktop has: a runtime folder, a session bus and a running
     accessibility bus (the sandboxed web process reaches it through a proxy)."""
 
-    def __init__(self, window_manager=True):
+    def __init__(self, window_manager=True, screen="1600x1000x24"):
         # Xvfb picks a free display itself and writes its number to the pipe,
         # so harnesses started side by side never race for one.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
              "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
         os.close(write_end)

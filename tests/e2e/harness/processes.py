@@ -38,8 +38,9 @@ def process_tree(pid):
     return found
 
 
-def web_processes(pid):
-    """The WebKit web processes under pid."""
+def web_processes(pid, program_name=b"WebKitWebProcess"):
+    """The WebKit web processes under pid (or those of another of WebKit's
+    programs)."""
     found = []
     for p in process_tree(pid):
         try:
@@ -47,9 +48,14 @@ def web_processes(pid):
                 program = f.read().split(b"\0", 1)[0]
         except OSError:
             continue
-        if os.path.basename(program) == b"WebKitWebProcess":
+        if os.path.basename(program) == program_name:
             found.append(p)
     return found
+
+
+def network_processes(pid):
+    """The WebKit network processes under pid."""
+    return web_processes(pid, b"WebKitNetworkProcess")
 
 
 def session_processes(folder, variable="XDG_RUNTIME_DIR"):

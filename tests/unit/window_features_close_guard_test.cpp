@@ -20,6 +20,12 @@ const Event timed_out = [](CloseGuard& g) { return g.timed_out(); };
 const Event user_leaves = [](CloseGuard& g) { return g.user_leaves(); };
 const Event user_stays = [](CloseGuard& g) { return g.user_stays(); };
 const Event page_closed = [](CloseGuard& g) { return g.page_closed(); };
+const Event close_while_downloading = [](CloseGuard& g) { return g.close_requested(true, true); };
+const Event keeps_downloads = [](CloseGuard& g) { return g.user_keeps_downloads(); };
+const Event cancels_downloads = [](CloseGuard& g) { return g.user_cancels_downloads(true); };
+const Event cancels_downloads_without_page = [](CloseGuard& g) {
+    return g.user_cancels_downloads(false);
+};
 
 struct GuardCase {
     std::string name;
@@ -46,6 +52,7 @@ TEST_P(Guard, AnswersEachEventInEachPhase) {
 const std::vector<Event> asking{close_with_page};
 const std::vector<Event> prompting{close_with_page, page_asks};
 const std::vector<Event> leaving{close_without_page};
+const std::vector<Event> downloading{close_while_downloading};
 
 INSTANTIATE_TEST_SUITE_P(
     Events, Guard,
@@ -61,6 +68,45 @@ INSTANTIATE_TEST_SUITE_P(
                   close_without_page,
                   {.close_window = true},
                   Phase::leaving},
+        // A running download is put to the user before the page is asked.
+        GuardCase{"close_with_a_download_asks_the_user",
+                  {},
+                  close_while_downloading,
+                  {.show_download_question = true},
+                  Phase::downloads},
+        GuardCase{"second_close_brings_the_question_forward",
+                  downloading,
+                  close_while_downloading,
+                  {.present_download_question = true},
+                  Phase::downloads},
+        GuardCase{"stay_keeps_window_and_download",
+                  downloading,
+                  keeps_downloads,
+                  {.hide_download_question = true},
+                  Phase::open},
+        GuardCase{"cancel_download_then_asks_the_page",
+                  downloading,
+                  cancels_downloads,
+                  {.hide_download_question = true,
+                   .cancel_downloads = true,
+                   .start_timer = true,
+                   .ask_page = true},
+                  Phase::asking},
+        GuardCase{"cancel_download_without_a_page_closes",
+                  downloading,
+                  cancels_downloads_without_page,
+                  {.hide_download_question = true, .cancel_downloads = true, .close_window = true},
+                  Phase::leaving},
+        GuardCase{
+            "page_going_leaves_the_question_up", downloading, page_closed, {}, Phase::downloads},
+        GuardCase{
+            "page_answers_are_not_the_questions", downloading, user_leaves, {}, Phase::downloads},
+        GuardCase{"no_question_no_answer", {}, cancels_downloads, {}, Phase::open},
+        GuardCase{"download_answer_while_the_page_asks",
+                  prompting,
+                  keeps_downloads,
+                  {},
+                  Phase::prompting},
         // The page lets go: WebKit closes its web view.
         GuardCase{"page_lets_go",
                   asking,
@@ -134,9 +180,9 @@ TEST(CloseGuard, StayingLetsALaterCloseAskAgain) {
 TEST(LeavePrompt, AsksWithTheWindowsTitle) {
     EXPECT_EQ(leave_question("Morvik"), "Leave Morvik?");
     EXPECT_EQ(leave_question(""), "Leave the app?");
-    EXPECT_EQ(leave_detail, "Changes you made may not be saved.");
-    EXPECT_EQ(leave_button, "Leave");
-    EXPECT_EQ(stay_button, "Stay");
+    EXPECT_STREQ(leave_detail(), "Changes you made may not be saved.");
+    EXPECT_STREQ(leave_button(), "Leave");
+    EXPECT_STREQ(stay_button(), "Stay");
 }
 
 }  // namespace

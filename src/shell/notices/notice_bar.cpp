@@ -1,0 +1,100 @@
+#include "shell/notices/notice_bar.hpp"
+
+#include <memory>
+
+#include "i18n/translate.hpp"
+#include "shell/common/c_callback.hpp"
+
+namespace morvik::shell {
+namespace {
+
+constexpr const char* notice_bar_key = "morvik-notice-bar";
+
+GtkWidget* dismiss_button() {
+    GtkWidget* button =
+        gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
+    gtk_widget_set_tooltip_text(button, _("Dismiss"));
+    // The name assistive technologies read: an icon says nothing.
+    atk_object_set_name(gtk_widget_get_accessible(button), _("Dismiss"));
+    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+    return button;
+}
+
+}  // namespace
+
+NoticeBar::NoticeBar(GtkBox* window_box) {
+    GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    bar_ = GObjectPtr<GtkWidget>::retain(bar);
+    gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
+                       0);
+    list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(bar), list_, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar);
+    // The window shows all its widgets at once; the bar waits for a row.
+    gtk_widget_set_no_show_all(bar, TRUE);
+    gtk_widget_hide(bar);
+    gtk_box_pack_end(window_box, bar, FALSE, FALSE, 0);
+    destroy_handler_ =
+        g_signal_connect(bar, "destroy", G_CALLBACK(guarded<on_bar_destroyed>), this);
+}
+
+NoticeBar::~NoticeBar() {
+    g_signal_handler_disconnect(bar_.get(), destroy_handler_);
+    // Still in its window: it goes with the web view it served, unless the
+    // window is being taken down already and takes the bar with it.
+    GtkWidget* parent = gtk_widget_get_parent(bar_.get());
+    if (!gone_ && parent && !gtk_widget_in_destruction(parent)) gtk_widget_destroy(bar_.get());
+}
+
+void NoticeBar::on_bar_destroyed(GtkWidget*, gpointer self) {
+    static_cast<NoticeBar*>(self)->gone_ = true;
+}
+
+void NoticeBar::on_dismiss(GtkButton* button, gpointer self) {
+    // The button sits in its row: the row goes, and the button with it.
+    gtk_widget_destroy(gtk_widget_get_parent(GTK_WIDGET(button)));
+    static_cast<NoticeBar*>(self)->update_visibility();
+}
+
+void NoticeBar::add(const std::string& text) {
+    if (gone_) return;
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_set_margin_start(row, 12);
+    gtk_widget_set_margin_end(row, 6);
+    gtk_widget_set_margin_top(row, 4);
+    gtk_widget_set_margin_bottom(row, 4);
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    GtkWidget* button = dismiss_button();
+    g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_dismiss>), this);
+    gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(list_), row, FALSE, FALSE, 0);
+    gtk_widget_show_all(row);
+    update_visibility();
+}
+
+void NoticeBar::update_visibility() {
+    if (gone_) return;
+    GList* rows = gtk_container_get_children(GTK_CONTAINER(list_));
+    if (rows)
+        gtk_widget_show(bar_.get());
+    else
+        gtk_widget_hide(bar_.get());
+    g_list_free(rows);
+}
+
+void attach_notice_bar(WebKitWebView* view, GtkBox* window_box) {
+    attach_to(view, notice_bar_key, std::make_unique<NoticeBar>(window_box));
+}
+
+void show_notice(WebKitWebView* view, const std::string& text) {
+    if (!view) return;
+    if (auto* bar = static_cast<NoticeBar*>(g_object_get_data(G_OBJECT(view), notice_bar_key)))
+        bar->add(text);
+}
+
+}  // namespace morvik::shell

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "shell/common/gobject_ptr.hpp"
+
+namespace morvik::shell {
+
+// The strip at the foot of a window that says what the window could not do
+// for the page (an address no program opens, a program the desktop could not
+// start), one row each with its Dismiss button. It is hidden while it has no
+// rows; the web view keeps the rest of the window. Main thread only.
+class NoticeBar {
+  public:
+    // Packs the bar at the end of the window's box, below the web view and
+    // whatever is packed at the end after it.
+    explicit NoticeBar(GtkBox* window_box);
+    NoticeBar(const NoticeBar&) = delete;
+    NoticeBar& operator=(const NoticeBar&) = delete;
+    ~NoticeBar();
+
+    // A new row at the bottom with `text` and a Dismiss button.
+    void add(const std::string& text);
+
+  private:
+    static void on_dismiss(GtkButton* button, gpointer self);
+    static void on_bar_destroyed(GtkWidget* bar, gpointer self);
+    void update_visibility();
+
+    GObjectPtr<GtkWidget> bar_;
+    gulong destroy_handler_ = 0;
+    // The window took the bar's widgets down with it.
+    bool gone_ = false;
+    GtkWidget* list_ = nullptr;
+};
+
+// Gives `view` its window's notice bar, at the end of `window_box`.
+void attach_notice_bar(WebKitWebView* view, GtkBox* window_box);
+
+// Shows `text` in the notice bar of `view`'s window; nothing for a web view
+// without one.
+void show_notice(WebKitWebView* view, const std::string& text);
+
+}  // namespace morvik::shell
