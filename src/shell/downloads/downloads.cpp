@@ -467,7 +467,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 // The question at the top of the page, as the notification question is:
 // its text, Block, Allow and the close button, in the order they show.
-void add_several_files_bar(Downloads& d) {
+void add_several_files_bar(Downloads& d, GtkBox* window_box) {
     auto* bar = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_QUESTION);
     auto* question = gtk_label_new("");
@@ -486,7 +486,7 @@ void add_several_files_bar(Downloads& d) {
     gtk_widget_show_all(bar);
     gtk_widget_hide(bar);
     gtk_widget_set_no_show_all(bar, TRUE);
-    if (!add_top_bar(GTK_WIDGET(d.view), bar)) {
+    if (!add_top_bar(GTK_WIDGET(window_box), bar)) {
         // No page overlay to hold it: the question cannot be asked, and the
         // page's held download goes with its page.
         g_object_ref_sink(bar);
@@ -709,7 +709,7 @@ void attach_downloads(WebKitWebView* view, GtkBox* window_box,
         for (const auto& interrupted : holder->record->file.interrupted())
             downloads->show_interrupted(interrupted);
     g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), downloads);
-    add_several_files_bar(*downloads);
+    add_several_files_bar(*downloads, window_box);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), downloads);
 }
 
