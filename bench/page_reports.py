@@ -24,8 +24,10 @@ def page_reports(build, scenarios, kind, rounds, timeout=120):
                 reports[scenario] = []
                 for _ in range(rounds):
                     app = harness.Morvik(display.env, binary=binary)
-                    reports[scenario].append(dashboard.report(kind, timeout=timeout))
-                    app.kill()
+                    try:
+                        reports[scenario].append(dashboard.report(kind, timeout=timeout))
+                    finally:
+                        app.discard()
             finally:
                 dashboard.close()
     finally:

@@ -7,7 +7,9 @@ Every program loads the same loopback test dashboard under Xvfb, round by
 round in a rotating order, each from a profile of its own that an unmeasured
 first launch has made: a program the user has started before. For each launch
 it measures the time from process start to the page's load event (the page
-reports it to the harness), then, one second later, the memory of the whole
+reports it to the harness) and to the page's first pixels on the X screen
+(the dashboard's header, read from the root window), then, one second
+later, the memory of the whole
 process tree (UI, web, network, GPU and helper processes): PSS, and its
 private part (USS). For the WebKitGTK programs it also says whether the page
 was composited through GL, from the threads of their web processes; Chromium
@@ -32,6 +34,7 @@ import tempfile
 import time
 
 import harness
+from launch_marks import FirstPixels
 from launch_memory import memory_kib
 
 WIDTH, HEIGHT = 1200, 800
@@ -61,18 +64,22 @@ class Program:
         self.available = available
         self.note = note
         self.results = []
+        self.tmp = None
 
     def env(self, display):
         env = dict(display.env, HOME=self.home,
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
                    XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"))
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+                   TMPDIR=self.tmp)
         env.update(self.extra_env)
         return env
 
     def set_up(self):
         for sub in (".local/share", ".config", ".cache"):
             os.makedirs(os.path.join(self.home, sub), exist_ok=True)
+        # A short path: Chromium's singleton socket lives in it.
+        self.tmp = tempfile.mkdtemp(prefix="t")
         if self.prepare:
             self.prepare(self)
 
@@ -180,19 +187,26 @@ def end(proc, pids):
             pass
 
 
-def launch(program, display, dashboard):
+def launch(program, display, dashboard, pixels):
     dashboard.drain()
+    pixels.start()
     start = time.monotonic()
     proc = subprocess.Popen(program.argv, env=program.env(display), stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        dashboard.report("loaded", timeout=60)
+        try:
+            dashboard.report("loaded", timeout=60)
+        except AssertionError as error:
+            raise AssertionError(f"{program.name}: {error}") from None
         loaded = time.monotonic() - start
+        shown = pixels.wait(30)
+        first_pixels = (shown - start) * 1000 if shown else float("nan")
         time.sleep(1.0)  # let the processes settle after the load
         pids = harness.process_tree(proc.pid)
         pss, uss = memory_kib(pids)
-        return loaded * 1000, pss / 1024, uss / 1024, composited(pids)
+        return loaded * 1000, pss / 1024, uss / 1024, composited(pids), first_pixels
     finally:
+        pixels.stop()
         end(proc, harness.process_tree(proc.pid))
 
 
@@ -216,20 +230,25 @@ def main():
     root = tempfile.mkdtemp(prefix="morvik-peers-")
     display = harness.Display(window_manager=False)
     dashboard = harness.Dashboard("basic", port=dashboard_port(build))
+    pixels = FirstPixels(display.env["DISPLAY"])
     everyone = programs(build, root, dashboard.url)
     present = [p for p in everyone if p.available]
     try:
         for program in present:
             program.set_up()
-            launch(program, display, dashboard)  # makes the profile; not counted
+            launch(program, display, dashboard, pixels)  # makes the profile; not counted
         for round_ in range(runs):
             shift = round_ % len(present)
             for program in present[shift:] + present[:shift]:
-                program.results.append(launch(program, display, dashboard))
+                program.results.append(launch(program, display, dashboard, pixels))
     finally:
+        pixels.close()
         dashboard.close()
         display.close()
         shutil.rmtree(root, True)
+        for program in present:
+            if program.tmp:
+                shutil.rmtree(program.tmp, True)
 
     print(f"{datetime.date.today()}: {runs} launches each, interleaved, under Xvfb, "
           f"on {len(os.sched_getaffinity(0))} of {os.cpu_count()} cores")
@@ -239,21 +258,26 @@ def main():
     morvik = next((p for p in present if p.name == "Morvik"), None)
     m_launch = statistics.median(r[0] for r in morvik.results) if morvik else None
     m_pss = statistics.median(r[1] for r in morvik.results) if morvik else None
+    m_pixels = statistics.median(r[4] for r in morvik.results) if morvik else None
     print()
-    print("| program | composited through GL | launch -> load event | PSS of the tree | USS of the tree "
-          "| Morvik / it, launch | Morvik / it, PSS |")
-    print("|---|---|---|---|---|---|---|")
+    print("| program | composited through GL | launch -> load event | launch -> first pixels "
+          "| PSS of the tree | USS of the tree | Morvik / it, load event "
+          "| Morvik / it, first pixels | Morvik / it, PSS |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for program in present:
         launch_ms, pss, uss = (statistics.median(r[i] for r in program.results) for i in range(3))
+        pixels_ms = statistics.median(r[4] for r in program.results)
         modes = {r[3] for r in program.results}
         mode = {frozenset([True]): "yes", frozenset([False]): "no",
                 frozenset([None]): "its own"}.get(frozenset(modes), "varied")
         name = program.name + (f" ({program.note})" if program.note else "")
-        ratios = (f"{m_launch / launch_ms:.2f} | {m_pss / pss:.2f}" if morvik else "- | -")
-        print(f"| {name} | {mode} | {launch_ms:.0f} ms | {pss:.1f} MiB | {uss:.1f} MiB "
-              f"| {ratios} |")
+        ratios = (f"{m_launch / launch_ms:.2f} | {m_pixels / pixels_ms:.2f} | {m_pss / pss:.2f}"
+                  if morvik else "- | - | -")
+        print(f"| {name} | {mode} | {launch_ms:.0f} ms | {pixels_ms:.0f} ms | {pss:.1f} MiB "
+              f"| {uss:.1f} MiB | {ratios} |")
     print()
-    print("medians; launch and memory ratios below 1 mean Morvik is faster or smaller")
+    print("medians; ratios below 1 mean Morvik is faster or smaller; first pixels: the "
+          "dashboard's header on the X screen")
 
 
 if __name__ == "__main__":

@@ -16,7 +16,6 @@ own build, which asks the machine, runs beside them.
 """
 
 import os
-import shutil
 import statistics
 import subprocess
 import sys
@@ -57,10 +56,7 @@ def round_of(display, dashboard, binary):
             wheel.wait()
         return seen
     finally:
-        app.kill()
-        app.wait(5)  # closes its standard error file
-        shutil.rmtree(app.data_home, True)
-        os.unlink(app.stderr_path)
+        app.discard()
 
 
 def main():

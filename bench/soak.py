@@ -92,7 +92,7 @@ def main():
             print(f"  still running: {app.running()}")
     finally:
         for app in apps.values():
-            app.kill()
+            app.discard()
         dashboard.close()
         display.close()
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "downloads/file_name.hpp"
+#include "i18n/translate.hpp"
 
 namespace morvik::downloads {
 namespace {
@@ -62,22 +63,26 @@ Expected<Reservation> reserve(const std::filesystem::path& folder, std::string_v
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        return Unexpected{"the folder " + folder.string() +
-                          " cannot be made: " + error_text(error.value())};
+        // TRANSLATORS: why a download failed; %1$s is a folder, %2$s the
+        // system's reason ("Permission denied").
+        return Unexpected{i18n::format(_("the folder %1$s cannot be made: %2$s"),
+                                       {folder.string(), error_text(error.value())})};
     auto free = first_free_name(
         name,
         [&](const std::string& candidate) {
             return reserved.contains(candidate) || name_in_use(folder / candidate);
         },
         max_number);
-    if (!free) return Unexpected{"no free name is left for " + std::string(name)};
+    // TRANSLATORS: why a download failed; %s is the file's name.
+    if (!free) return Unexpected{i18n::format(_("no free name is left for %s"), {name})};
 
     const std::string pattern = (folder / temporary_name_template(*free)).string();
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
     const int fd = mkstemps(path.data(), static_cast<int>(std::strlen(".part")));
     if (fd < 0)
-        return Unexpected{"a file cannot be made in " + folder.string() + ": " + error_text(errno)};
+        return Unexpected{i18n::format(_("a file cannot be made in %1$s: %2$s"),
+                                       {folder.string(), error_text(errno)})};
     // mkstemp makes the file private; a download gets the mode any new file
     // of the user's gets.
     fchmod(fd, 0666 & ~creation_mask());
@@ -97,10 +102,10 @@ Expected<std::filesystem::path> place(const std::filesystem::path& temporary,
         const int failure = move_without_replacing(temporary, folder / candidate);
         if (failure == 0) return folder / candidate;
         if (failure != EEXIST)
-            return Unexpected{"the file cannot be saved in " + folder.string() + ": " +
-                              error_text(failure)};
+            return Unexpected{i18n::format(_("the file cannot be saved in %1$s: %2$s"),
+                                           {folder.string(), error_text(failure)})};
     }
-    return Unexpected{"no free name is left for " + name};
+    return Unexpected{i18n::format(_("no free name is left for %s"), {name})};
 }
 
 std::filesystem::path webkit_intermediate(const std::filesystem::path& destination) {

@@ -65,6 +65,31 @@ std::string byte_text(std::uint64_t bytes, std::string_view decimal_mark) {
     return i18n::format(_(units[unit]), {number});
 }
 
+std::string no_program_opens(std::string_view file_name) {
+    const auto dot = file_name.rfind('.');
+    std::string extension;
+    if (dot != std::string_view::npos && dot > 0 && file_name.size() - dot - 1 <= 8)
+        for (char c : file_name.substr(dot + 1)) {
+            const bool digit = c >= '0' && c <= '9';
+            const bool upper = c >= 'A' && c <= 'Z';
+            const bool lower = c >= 'a' && c <= 'z';
+            if (!digit && !upper && !lower) {
+                extension.clear();
+                break;
+            }
+            extension += lower ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+    // TRANSLATORS: %s is a file name's extension in capitals ("PDF").
+    if (!extension.empty())
+        return i18n::format(_("No program on this computer opens %s files"), {extension});
+    return _("No program on this computer opens files of this kind");
+}
+
+std::string no_file_manager_answered(std::string_view folder) {
+    // TRANSLATORS: %s is the folder that holds the file, as a path.
+    return i18n::format(_("No file manager answered; the folder is %s"), {folder});
+}
+
 RowView view_of(const RowState& state) {
     RowView view;
     switch (state.phase) {
@@ -95,6 +120,11 @@ RowView view_of(const RowState& state) {
             // size ("Saved in Downloads (1.5 MB)").
             view.status =
                 i18n::format(_("Saved in %s (%s)"), {state.folder, byte_text(state.received)});
+            // TRANSLATORS: a finished download's row, then what its last
+            // button could not do ("No program on this computer opens PDF
+            // files").
+            if (!state.note.empty())
+                view.status = i18n::format(_("%s. %s"), {view.status, state.note});
             view.open = view.show_in_folder = view.dismiss = true;
             break;
         case Phase::failed:

@@ -28,6 +28,8 @@ struct RowState {
     std::string reason{};
     // Whether the download's address is known, for trying again.
     bool address_known = true;
+    // What the last of the row's buttons could not do, once saved.
+    std::string note{};
 };
 
 struct RowView {
@@ -44,6 +46,14 @@ struct RowView {
 inline constexpr std::chrono::milliseconds progress_after{1000};
 
 RowView view_of(const RowState& state);
+
+// What a saved row says when the desktop has no program for the file named
+// `file_name`: "No program on this computer opens PDF files".
+std::string no_program_opens(std::string_view file_name);
+
+// What it says when no file manager showed the file in its folder:
+// "No file manager answered; the folder is /home/ann/Downloads".
+std::string no_file_manager_answered(std::string_view folder);
 
 // A size in words as GNOME writes it, in powers of 1000: "1 byte",
 // "512 bytes", "1.5 kB", "200.0 MB".

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "context/automation.hpp"
+
 namespace morvik::graphics {
 namespace {
 
@@ -64,6 +66,13 @@ Compositing choose_compositing(const GlSignals& signals) {
 
 Compositing web_view_compositing(Compositing machine, bool controlled_by_automation) {
     return controlled_by_automation ? Compositing::webkit_default : machine;
+}
+
+bool sets_compositing_switch(const SwitchSignals& signals) {
+    if (signals.user_value) return false;
+    if (context::automation_requested(signals.automation)) return false;
+    if (signals.fixed) return *signals.fixed == Compositing::off;
+    return !needs_renderer(signals.cheap) && choose_compositing(signals.cheap) == Compositing::off;
 }
 
 }  // namespace morvik::graphics

@@ -56,4 +56,30 @@ Compositing choose_compositing(const GlSignals& signals);
 // composited frame and never answers without one.
 Compositing web_view_compositing(Compositing machine, bool controlled_by_automation);
 
+// WebKit's own switch: set to anything but "0", no process of WebKit's makes
+// a GL context or an EGL display for compositing, which spares most of the
+// web context's creation and of the web process's start. Every process
+// started with it inherits it.
+inline constexpr const char* webkit_compositing_switch = "WEBKIT_DISABLE_COMPOSITING_MODE";
+
+// What the process start shows, before any thread or child process exists.
+struct SwitchSignals {
+    // The cheap signals alone: the renderer is never probed this early.
+    GlSignals cheap;
+    // The answer a test build is fixed to, instead of the machine's.
+    std::optional<Compositing> fixed;
+    // The switch as the user's environment gives it.
+    std::optional<std::string_view> user_value;
+    // CORVA_WEBVIEW_AUTOMATION as the user's environment gives it.
+    std::optional<std::string_view> automation;
+};
+
+// Whether Morvik sets WebKit's switch for itself: only when the cheap
+// signals (or the test build) already say there is no hardware GL. A machine
+// whose answer needs the GL probe keeps the per-view setting, since the
+// probe's answer comes after the first web context. A value the user set,
+// either way, stays and decides; a process that WebDriver may drive keeps
+// compositing, since WebKitGTK's screenshot waits for a composited frame.
+bool sets_compositing_switch(const SwitchSignals& signals);
+
 }  // namespace morvik::graphics

@@ -1,6 +1,7 @@
 #include "i18n/locale.hpp"
 
 #include <libintl.h>
+#include <locale.h>
 
 #include <array>
 #include <clocale>
@@ -15,7 +16,27 @@ void bind_catalogues(const char* folder) {
     bind_textdomain_codeset(text_domain, "UTF-8");
 }
 
+void start(const char* folder) {
+    use_user_locale();
+    bind_catalogues(folder);
+}
+
 void use_user_locale() {
+    // What the environment names is all there: the children read the same.
+    if (std::setlocale(LC_ALL, "") != nullptr) return;
+    static constexpr std::array<const char*, 14> variables{
+        "LC_ALL",       "LC_CTYPE",       "LC_NUMERIC",        "LC_TIME", "LC_COLLATE",
+        "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",          "LC_NAME", "LC_ADDRESS",
+        "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG"};
+    for (const char* name : variables) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        if (locale_t known = newlocale(LC_ALL_MASK, value, nullptr)) {
+            freelocale(known);
+            continue;
+        }
+        unsetenv(name);
+    }
     if (std::setlocale(LC_ALL, "") != nullptr) return;
     // One category's locale is missing: take the others one by one, so a
     // German LC_MESSAGES still reads German beside an unknown LC_TIME.
@@ -137,6 +158,22 @@ std::vector<std::string> preferred_languages() {
         if (value == nullptr) return std::nullopt;
         return std::string(value);
     });
+}
+
+std::vector<std::string> locale_folders(std::string_view locpath) {
+    std::vector<std::string> folders;
+    while (!locpath.empty()) {
+        const auto colon = locpath.find(':');
+        auto folder = locpath.substr(0, colon);
+        locpath = colon == std::string_view::npos ? std::string_view{} : locpath.substr(colon + 1);
+        while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+        if (!folder.starts_with('/') || folder == "/") continue;
+        const auto first = folder.substr(1, folder.find('/', 1) - 1);
+        if (first == "proc" || first == "sys" || first == "dev" || first.empty() || first == "..")
+            continue;
+        add(folders, std::string(folder));
+    }
+    return folders;
 }
 
 std::string clock_time(std::time_t when) {

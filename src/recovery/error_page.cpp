@@ -24,6 +24,8 @@ std::string_view kind_name(PageKind kind) {
             return "too-much-memory";
         case PageKind::cannot_show:
             return "cannot-show";
+        case PageKind::proxy_unreachable:
+            return "proxy";
     }
     return "unreachable";
 }
@@ -100,6 +102,13 @@ PageText page_text(PageKind kind, std::string_view host) {
                     i18n::format(_("What came from %s is not a page that Morvik shows in its "
                                    "window."),
                                  {name}),
+                    try_again};
+        case PageKind::proxy_unreachable:
+            // TRANSLATORS: %s is the proxy server's host and port
+            // ("proxy.example.com:3128").
+            return {i18n::format(_("The proxy server at %s did not answer"), {name}),
+                    _("Morvik reaches the dashboard through this proxy server. It keeps trying "
+                      "and loads the page as soon as the proxy answers."),
                     try_again};
     }
     return {};

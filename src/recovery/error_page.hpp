@@ -18,8 +18,9 @@ struct PageText {
     std::string button;
 };
 
-// `host` is the host of the address that failed, written into the words as it
-// is; an empty one is named "this address".
+// `host` is the host of the address that failed (for the proxy's page, the
+// proxy's host and port), written into the words as it is; an empty one is
+// named "this address".
 PageText page_text(PageKind kind, std::string_view host);
 
 // "Trying again in 5 s", or nothing when the page does not retry by itself.

@@ -8,7 +8,10 @@ FailureClass classify(LoadError error) noexcept {
             return error.code == webkit_network_cancelled ? FailureClass::cancelled
                                                           : FailureClass::transport;
         case ErrorDomain::gio:
-            return error.code == gio_cancelled ? FailureClass::lost : FailureClass::transport;
+            if (error.code == gio_cancelled) return FailureClass::lost;
+            if (error.code == gio_proxy_failed || error.code == gio_proxy_not_allowed)
+                return FailureClass::proxy;
+            return FailureClass::transport;
         case ErrorDomain::resolver:
             return FailureClass::transport;
         case ErrorDomain::tls:
@@ -25,9 +28,22 @@ FailureClass classify(LoadError error) noexcept {
     return FailureClass::other;
 }
 
+FailureClass through_proxy(FailureClass failure, bool proxied) noexcept {
+    if (failure == FailureClass::transport && proxied) return FailureClass::proxy;
+    if (failure == FailureClass::proxy && !proxied) return FailureClass::transport;
+    return failure;
+}
+
 PageKind page_for(FailureClass failure, bool network_available) noexcept {
     if (failure == FailureClass::tls) return PageKind::not_secure;
-    return network_available ? PageKind::unreachable : PageKind::offline;
+    if (!network_available) return PageKind::offline;
+    return failure == FailureClass::proxy ? PageKind::proxy_unreachable : PageKind::unreachable;
+}
+
+bool is_failed_tunnel(std::string_view scheme, unsigned status, std::size_t header_count) noexcept {
+    constexpr unsigned proxy_authentication_required = 407;
+    return scheme == "https" && header_count == 0 && (status < 200 || status >= 300) &&
+           status != proxy_authentication_required;
 }
 
 bool retries_by_itself(PageKind page) noexcept {
@@ -35,6 +51,7 @@ bool retries_by_itself(PageKind page) noexcept {
         case PageKind::offline:
         case PageKind::unreachable:
         case PageKind::not_secure:
+        case PageKind::proxy_unreachable:
             return true;
         case PageKind::crashed:
         case PageKind::used_too_much_memory:
@@ -56,6 +73,7 @@ std::optional<PageKind> page_for_failure(FailureClass failure, bool network_avai
             return PageKind::cannot_show;
         case FailureClass::lost:
         case FailureClass::transport:
+        case FailureClass::proxy:
         case FailureClass::tls:
             return page_for(failure, network_available);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 namespace morvik::recovery {
 
@@ -18,6 +20,8 @@ inline constexpr int webkit_network_cancelled = 302;
 inline constexpr int webkit_policy_frame_load_interrupted = 102;
 inline constexpr int webkit_plugin_will_handle_load = 204;
 inline constexpr int gio_cancelled = 19;
+inline constexpr int gio_proxy_failed = 40;
+inline constexpr int gio_proxy_not_allowed = 43;
 
 // What Morvik does about a failed main-frame load:
 //   cancelled:   another load took its place (WebKit's own cancellation);
@@ -31,16 +35,24 @@ inline constexpr int gio_cancelled = 19;
 //                WebKit does to a speculative connection whose certificate it
 //                rejects): a failed attempt, like the one before it.
 //   transport:   the server could not be reached (no network, DNS, refused,
-//                reset, timeout, proxy): Morvik's own page, with retries.
+//                reset, timeout): Morvik's own page, with retries.
+//   proxy:       the proxy server the load goes through could not be reached
+//                or refused to connect to the server: Morvik's own page,
+//                naming the proxy, with retries.
 //   tls:         the connection is not secure: Morvik's own page, never an
 //                exception for the certificate.
 //   other:       anything else (a response or an address WebKit cannot show,
 //                a redirect it will not follow, a restricted port): Morvik's
 //                own page, which waits for the user.
 // HTTP error statuses are not failed loads: the server's page is shown.
-enum class FailureClass { cancelled, interrupted, lost, transport, tls, other };
+enum class FailureClass { cancelled, interrupted, lost, transport, proxy, tls, other };
 
 FailureClass classify(LoadError error) noexcept;
+
+// The class of a failure of a load that went through a proxy server
+// (`proxied`): one whose connection failed is the proxy's, which is where it
+// connects.
+FailureClass through_proxy(FailureClass failure, bool proxied) noexcept;
 
 // The pages Morvik shows in place of the dashboard.
 enum class PageKind {
@@ -49,8 +61,17 @@ enum class PageKind {
     not_secure,
     crashed,
     used_too_much_memory,
-    cannot_show
+    cannot_show,
+    proxy_unreachable
 };
+
+// Whether a main-frame response is the proxy's refusal of a tunnel to an
+// https server rather than the server's own answer. The network stack hands
+// on the status of a CONNECT that failed (502 from a proxy that cannot reach
+// the server, 403 from one that will not go there) as the page's response,
+// with none of the proxy's headers; any response a server sends has some. A
+// proxy that asks for a password (407) is WebKit's to ask about.
+bool is_failed_tunnel(std::string_view scheme, unsigned status, std::size_t header_count) noexcept;
 
 // Whether Morvik tries again by itself from that page. A server that did not
 // answer, or answered insecurely, may answer later; the other pages wait for

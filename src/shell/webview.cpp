@@ -17,6 +17,7 @@
 #include "shell/graphics/compositing.hpp"
 #include "shell/links/context_menu.hpp"
 #include "shell/links/handoff.hpp"
+#include "shell/links/link_preview.hpp"
 #include "shell/navigation/main_frame.hpp"
 #include "shell/notices/notice_bar.hpp"
 #include "shell/permissions/notifications.hpp"
@@ -53,6 +54,7 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
         connect_permission_bar(view);
         connect_find_bar(view);
         connect_fullscreen_hint(view, overlay);
+        connect_link_preview(view, overlay);
     }
     connect_page_printing(view, window);
     // The window's page of the moment: a page that closed itself took its
@@ -222,7 +224,8 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     const auto& intake = runtime.intake->settings();
     navigation::LocalAddresses local(intake.app_url, intake.app_schemes);
     connect_main_frame(view, local);
-    connect_load_recovery(view, *address, std::move(local));
+    connect_load_recovery(view, *address, std::move(local),
+                          entry.proxy_url ? std::optional(entry.proxy_url->href()) : std::nullopt);
     connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();

@@ -46,6 +46,12 @@ WindowAction window_action(KeyStage stage, KeyPress press) noexcept {
     return WindowAction::none;
 }
 
+EscapeAction escape_action(bool find_bar_open, bool fullscreen) noexcept {
+    if (find_bar_open) return EscapeAction::close_find;
+    if (fullscreen) return EscapeAction::leave_fullscreen;
+    return EscapeAction::none;
+}
+
 KeyPress::Key key_of_dom_name(std::string_view name) noexcept {
     if (name == "ArrowLeft") return Key::arrow_left;
     if (name == "ArrowRight") return Key::arrow_right;

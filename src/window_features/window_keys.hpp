@@ -64,6 +64,11 @@ enum class WindowAction {
 // and once per press (its repeats do nothing). Anything else is the page's.
 WindowAction window_action(KeyStage stage, KeyPress press) noexcept;
 
+// What Esc does once the page has left it: it closes the find bar while that
+// shows, else it takes the window out of full screen while it is in it.
+enum class EscapeAction { none, close_find, leave_fullscreen };
+EscapeAction escape_action(bool find_bar_open, bool fullscreen) noexcept;
+
 // The key of a DOM key name ("ArrowLeft"), as the page's listener reports it.
 KeyPress::Key key_of_dom_name(std::string_view name) noexcept;
 

@@ -48,6 +48,15 @@ class DesktopPrograms:
         except FileNotFoundError:
             return []
 
+    def environments(self, name):
+        """The environment of every start of that program so far, as the
+        kernel gave it to the process."""
+        try:
+            with open(self.record(name) + ".environ") as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
     def wait_for_call(self, name, count=1, timeout=20):
         """The arguments of the program's start number `count`."""
         wait_for(lambda: len(self.calls(name)) >= count, timeout,

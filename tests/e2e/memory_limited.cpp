@@ -12,7 +12,7 @@
 
 int main() {
     using namespace morvik;
-    i18n::bind_catalogues(MORVIK_LOCALE_DIR);
+    i18n::start(MORVIK_LOCALE_DIR);
     return shell::run_program([](context::AssetSet assets) {
         auto app = context::build_context_with(MORVIK_DASHBOARD_URL, context::product_version,
                                                std::move(assets));

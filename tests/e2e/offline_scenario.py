@@ -1,8 +1,11 @@
 """Run inside a network namespace of its own (see test_recovery.Offline): no
 network at first, then one comes up. Prints one JSON object with what it saw.
 
-    offline_scenario.py MORVIK_BINARY
-"""
+    offline_scenario.py MORVIK_BINARY [HEADING [SCREENSHOT]]
+
+HEADING is the offline page's heading in the language of the environment's
+locale ("You are offline" without one); SCREENSHOT, a PNG file to take of the
+screen while the page waits."""
 
 import json
 import os
@@ -15,6 +18,10 @@ from webdriver import Driver
 
 RETRY_WAIT = "const e = document.getElementById('status'); return e && e.dataset.retrySeconds;"
 SHOWN_AT = "return performance.timeOrigin;"
+# What the page says of its language and direction, and what the web process
+# says the user's language is.
+LANGUAGE = ("return [document.documentElement.lang, document.documentElement.dir,"
+            " navigator.language];")
 
 
 def ip(*argv):
@@ -23,14 +30,15 @@ def ip(*argv):
 
 def main():
     binary = sys.argv[1]
+    heading = sys.argv[2] if len(sys.argv) > 2 else "You are offline"
+    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
     seen = {}
     # Loopback only: the network monitor sees no network.
     ip("link", "set", "lo", "up")
     driver = Driver(dict(os.environ), binary)
     try:
         driver.start()
-        harness.wait_for(lambda: driver.text("heading") == "You are offline",
-                         what="the offline page")
+        harness.wait_for(lambda: driver.text("heading") == heading, what="the offline page")
         seen["heading"] = driver.text("heading")
         seen["detail"] = driver.text("detail")
         # Wait until a page with a long wait (10 s) is up, then bring a
@@ -38,6 +46,10 @@ def main():
         harness.wait_for(lambda: str(driver.run(RETRY_WAIT)) == "10", timeout=30,
                          what="the page that waits 10 s")
         shown = driver.run(SHOWN_AT) / 1000
+        seen["status"] = driver.text("status")
+        seen["lang"], seen["dir"], seen["language"] = driver.run(LANGUAGE)
+        if screenshot:
+            subprocess.run(["import", "-window", "root", screenshot], check=True)
         dashboard = harness.Dashboard("basic")
         try:
             ip("link", "add", "v0", "type", "veth", "peer", "name", "v1")

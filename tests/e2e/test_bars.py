@@ -9,6 +9,7 @@ import os
 
 from accessible import click, focused, showing, wait_gone, wait_showing, widgets
 from harness import E2ETest, wait_for
+from screen_reader import page_objects
 
 QUESTION = "127.0.0.1 wants to show notifications"
 # The sticky header of the page: its colour and its height.
@@ -159,5 +160,44 @@ class FindBar(BarsTest):
         self.wait_focus(app, "Previous match")
         key(self.display, window, "Escape")
         wait_gone(self.display, app.pid, "text", entry["name"])
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+
+class LinkPreview(BarsTest):
+    def link(self, app, name):
+        found = [o for o in page_objects(self.display.env, app.pid)
+                 if o["role"] == "link" and o["name"] == name and "x" in o]
+        self.assertTrue(found, f"no link {name} in the page")
+        return found[0]
+
+    def hover(self, thing):
+        self.display.run("xdotool", "mousemove", str(thing["x"] + thing["width"] // 2),
+                         str(thing["y"] + thing["height"] // 2))
+
+    def test_a_link_under_the_pointer_shows_its_address_at_the_foot_of_the_page(self):
+        app, window = self.start()
+        address = f"{self.dashboard.url}reports/2026?week=52"
+        report = wait_for(lambda: self.link(app, "Weekly report"), what="the page's links")
+        self.hover(report)
+        preview = wait_showing(self.display, app.pid, "label", address)
+        # At the bottom left of the page, and the page's own pixels beside it.
+        frame = [w for w in widgets(self.display, app.pid) if w["role"] == "filler"
+                 and w["width"] == 1200 and w["height"] == 800][0]
+        self.assertEqual(preview["x"] - frame["x"], 8)
+        self.assertLessEqual(frame["y"] + 800 - (preview["y"] + preview["height"]), 6)
+        self.display.screenshot(self.artifact("link-preview.png"))
+
+        # A link that runs the page's script shows nothing.
+        self.hover(self.link(app, "Run it"))
+        wait_gone(self.display, app.pid, "label", address)
+        self.assertEqual([w for w in widgets(self.display, app.pid)
+                          if w["role"] == "label" and "javascript" in w["name"] and w["showing"]],
+                         [])
+        # Back on the link, then off the window: the preview goes with the pointer.
+        self.hover(report)
+        wait_showing(self.display, app.pid, "label", address)
+        self.display.run("xdotool", "mousemove", "5", "5")
+        wait_gone(self.display, app.pid, "label", address)
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)

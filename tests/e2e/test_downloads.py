@@ -451,8 +451,23 @@ class BarButtons(DownloadsTest):
         self.saved_report()
         self.click_button("Show in folder")
         self.assertEqual(self.desktop.wait_for_call("folders"), [self.folder("Downloads")])
+        # The row says why no file shows selected, and where it is.
+        self.wait_for_label("Saved in Downloads (11 bytes). No file manager answered; "
+                            f"the folder is {self.folder('Downloads')}")
         self.click_button("Dismiss")
         wait_for(lambda: not self.labels(), what="the bar to go")
+
+    def test_open_says_so_in_the_row_when_no_program_opens_the_file(self):
+        self.dashboard.routes["/attachment"] = lambda handler, query: self.send(
+            handler, b"solid part\nendsolid part\n", "model/stl", "part.stl")
+        app, window = self.start()
+        self.click_page(window, *self.ATTACHMENT)
+        self.wait_for_files(["part.stl"])
+        self.wait_for_label("Saved in Downloads (25 bytes)")
+        self.click_button("Open")
+        self.wait_for_label("Saved in Downloads (25 bytes). "
+                            "No program on this computer opens STL files")
+        self.display.screenshot(self.artifact("downloads-no-program.png"))
 
 
 if __name__ == "__main__":

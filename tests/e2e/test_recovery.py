@@ -6,12 +6,15 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 
 from harness import (E2ETest, MORVIK, MORVIK_HTTPS, PORT, SYSTEM_TRUST_STORE, ResettingServer,
                      make_certificate, offline, wait_for, web_processes)
+from accessible import wait_showing
 from webdriver import Driver
 
 ACL = "Command {} not allowed by ACL"
@@ -285,6 +288,117 @@ class UntrustedCertificate(RecoveryTest):
         self.assertEqual(driver.text("heading"), "The connection to 127.0.0.1 is not secure")
         # ... and the server never answered a request for the page.
         self.assertEqual(self.dashboard.requests, [])
+
+
+class LoopbackProxy:
+    """An http proxy on loopback that answers every request (the CONNECT of
+    an https load) with `answer`, or closes the connection at once when it is
+    None; or, with `listening` False, a port nobody listens on."""
+
+    def __init__(self, answer=None, listening=True):
+        self.answer = answer
+        self.requests = []
+        self.headers = []
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        if not listening:
+            self.listener.close()
+            return
+        self.listener.listen(16)
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                request = connection.recv(65536).decode(errors="replace")
+                self.headers.append(request)
+                self.requests.append(request.split("\r\n", 1)[0])
+                if self.answer:
+                    connection.sendall(self.answer)
+
+    def close(self):
+        self.listener.close()
+
+
+class ProxyFailures(RecoveryTest):
+    """A proxy that refuses, fails or cannot be reached is named on Morvik's
+    page, which retries as for a dashboard that does not answer; one that asks
+    for a password is left to WebKit's own question."""
+
+    tls = True
+
+    def drive_through(self, proxy):
+        folder = tempfile.mkdtemp(prefix="morvik-proxy-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        wrapper = os.path.join(folder, "morvik-trusting-one")
+        with open(wrapper, "w") as f:
+            f.write(TRUSTING_WRAPPER.format(certificate=self.certificate[0],
+                                            store=SYSTEM_TRUST_STORE, binary=MORVIK_HTTPS))
+        os.chmod(wrapper, 0o755)
+        env = dict(self.display.env, https_proxy=f"http://127.0.0.1:{proxy.port}")
+        driver = Driver(env, wrapper, MORVIK_HTTPS)
+        self.addCleanup(driver.close)
+        return driver, driver.start()
+
+    def test_the_page_names_the_proxy_and_retries(self):
+        # (the proxy, whether it sees a request)
+        cases = [
+            ("bad gateway", LoopbackProxy(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"),
+             True),
+            ("forbidden", LoopbackProxy(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"),
+             True),
+            ("closes", LoopbackProxy(None), True),
+            ("refuses", LoopbackProxy(listening=False), False),
+        ]
+        for name, proxy, answers in cases:
+            with self.subTest(name):
+                self.addCleanup(proxy.close)
+                driver, pid = self.drive_through(proxy)
+                self.page_heading(driver, f"The proxy server at 127.0.0.1:{proxy.port} did not answer")
+                self.assertIn("through this proxy server", driver.text("detail"))
+                if name == "bad gateway":
+                    wait_for(lambda: shows_morviks_page(self, "recovery-proxy.png"),
+                             what="Morvik's page on the screen")
+                # It retries by itself.
+                wait_for(lambda: retry_wait(driver) >= 2, what="the page of a later attempt")
+                self.assertEqual(driver.text("heading"),
+                                 f"The proxy server at 127.0.0.1:{proxy.port} did not answer")
+                if answers:
+                    self.assertTrue(len(proxy.requests) >= 2, proxy.requests)
+                    self.assertTrue(proxy.requests[0].startswith(f"CONNECT 127.0.0.1:"), proxy.requests)
+                # Nothing came through to the server, nor was anything saved.
+                self.assertEqual(self.dashboard.requests, [])
+                driver.close()
+
+    def test_a_proxy_that_asks_for_a_password_gets_webkits_question(self):
+        proxy = LoopbackProxy(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                              b"Proxy-Authenticate: Basic realm=\"office\"\r\n"
+                              b"Content-Length: 0\r\n\r\n")
+        self.addCleanup(proxy.close)
+        driver, pid = self.drive_through(proxy)
+        wait_for(lambda: proxy.requests, what="the proxy's first request")
+        # WebKit's dialog takes the keyboard, its user name field first; what
+        # it is given reaches the proxy.
+        window = self.display.window_of(pid)
+        self.display.run("xdotool", "windowactivate", "--sync", str(window))
+        wait_for(lambda: self.type_into_question(proxy), what="the answer to reach the proxy")
+        self.display.screenshot(self.artifact("recovery-proxy-password.png"))
+        self.assertEqual(self.dashboard.requests, [])
+
+    def type_into_question(self, proxy):
+        """Types a user name and presses Enter; whether the proxy has it yet.
+        The dialog may come after a moment: typing again into it replaces
+        what a first try left in the field."""
+        self.display.run("xdotool", "key", "ctrl+a")
+        self.display.run("xdotool", "type", "--delay", "40", "me")
+        self.display.run("xdotool", "key", "Return")
+        # "me:" and any password.
+        return any("Proxy-Authorization: Basic bWU6" in r for r in proxy.headers)
 
 
 # Starts the https build trusting only the test's certificate, as the harness

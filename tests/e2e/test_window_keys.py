@@ -234,7 +234,17 @@ class FullScreen(E2ETest):
         press(self.display, window, "F11")
         self.assertEqual(self.dashboard.report("key")["key"], "F11")
         wait_for(lambda: self.display.geometry(window) == (1600, 1000), what="full screen")
+        # F11 says how to leave, and leaves; so does Esc, which the page leaves.
+        wait_showing(self.display, app.pid, "label", "Press F11 to leave full screen")
+        self.display.screenshot(self.artifact("fullscreen-f11-hint.png"))
         press(self.display, window, "F11")
+        wait_for(lambda: self.display.geometry(window) == (1200, 800), what="the window again")
+        wait_gone(self.display, app.pid, "label", "Press F11 to leave full screen")
+        press(self.display, window, "F11")
+        wait_for(lambda: self.display.geometry(window) == (1600, 1000), what="full screen")
+        self.dashboard.drain()
+        press(self.display, window, "Escape")
+        self.assertEqual(next_key(self.dashboard)["key"], "Escape")
         wait_for(lambda: self.display.geometry(window) == (1200, 800), what="the window again")
 
         hint = "Press Esc to leave full screen"

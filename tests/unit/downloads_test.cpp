@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "downloads/completion.hpp"
@@ -494,6 +495,15 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 std::nullopt,
                 "001101"},
+        RowCase{"saved, and no program opens it",
+                {.phase = Phase::saved,
+                 .received = 8,
+                 .folder = "Downloads",
+                 .note = "No program on this computer opens STL files"},
+                "Saved in Downloads (8 bytes). No program on this computer opens STL files",
+                false,
+                std::nullopt,
+                "001101"},
         RowCase{"broken off",
                 {.phase = Phase::failed, .failure = Failure::connection},
                 "Failed: the connection broke off before the end. Nothing was kept.",
@@ -520,6 +530,27 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 std::nullopt,
                 "000011"}));
+
+}  // namespace
+}  // namespace morvik::downloads
+
+namespace morvik::downloads {
+namespace {
+
+TEST(OpenFailures, NameTheKindOfFileByItsExtensionOrSayNone) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"report.pdf", "No program on this computer opens PDF files"},
+        {"part.v2.Stl", "No program on this computer opens STL files"},
+        {"notes", "No program on this computer opens files of this kind"},
+        {".profile", "No program on this computer opens files of this kind"},
+        {"odd.t\xc3\xa9x", "No program on this computer opens files of this kind"},
+        {"long.extension1", "No program on this computer opens files of this kind"},
+        {"ends.", "No program on this computer opens files of this kind"},
+    };
+    for (const auto& [name, text] : cases) EXPECT_EQ(no_program_opens(name), text) << name;
+    EXPECT_EQ(no_file_manager_answered("/home/ann/Downloads"),
+              "No file manager answered; the folder is /home/ann/Downloads");
+}
 
 }  // namespace
 }  // namespace morvik::downloads

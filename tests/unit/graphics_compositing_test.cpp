@@ -142,6 +142,64 @@ TEST(WebViewCompositing, AWebViewUnderAutomationKeepsWebKitsDefault) {
 
 const GlSignals no_gpu{false, false, std::nullopt};
 const GlSignals gpu_device_only{false, true, std::nullopt};
+const GlSignals software_requested{true, true, std::nullopt};
+
+// --- WebKit's switch, set for the process at its start -------------------------
+
+struct StartCase {
+    std::string_view name;
+    GlSignals cheap;
+    std::optional<Compositing> fixed;
+    std::optional<std::string_view> user_value;
+    std::optional<std::string_view> automation;
+    bool sets;
+};
+
+class CompositingSwitchAtStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(CompositingSwitchAtStart, IsSetOnlyWhereTheQuickCheckFindsNoHardwareGl) {
+    const auto& c = GetParam();
+    SwitchSignals signals;
+    signals.cheap = c.cheap;
+    signals.fixed = c.fixed;
+    signals.user_value = c.user_value;
+    signals.automation = c.automation;
+    EXPECT_EQ(sets_compositing_switch(signals), c.sets) << c.name;
+}
+
+constexpr auto none = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, CompositingSwitchAtStart,
+    ::testing::Values(
+        // name, cheap signals, fixed build, the user's switch, automation;
+        // whether Morvik sets the switch
+        StartCase{"no GPU device", no_gpu, none, none, none, true},
+        StartCase{"Mesa told to render in software", software_requested, none, none, none, true},
+        StartCase{"user set 0", no_gpu, none, "0", none, false},
+        StartCase{"user set 1", no_gpu, none, "1", none, false},
+        StartCase{"user set it empty", no_gpu, none, "", none, false},
+        StartCase{"automation", no_gpu, none, none, "true", false},
+        StartCase{"automation value TRUE asks for no automation", no_gpu, none, none, "TRUE", true},
+        StartCase{"automation value 1 asks for no automation", no_gpu, none, none, "1", true},
+        // Hardware GL is possible only with a GPU device; then only the probe
+        // tells, after the first web context, so the per-view setting stays.
+        StartCase{"GPU device: the answer only from the slow probe", gpu_device_only, none, none,
+                  none, false},
+        StartCase{"hardware GL",
+                  {false, true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"},
+                  none,
+                  none,
+                  none,
+                  false},
+        StartCase{"a test build fixed to off, on a GPU machine", gpu_device_only, Compositing::off,
+                  none, none, true},
+        StartCase{"a test build fixed to WebKit's default, without a GPU", no_gpu,
+                  Compositing::webkit_default, none, none, false},
+        StartCase{"a test build fixed to off, under automation", no_gpu, Compositing::off, none,
+                  "true", false},
+        StartCase{"a test build fixed to off, the user's 0", no_gpu, Compositing::off, "0", none,
+                  false}));
 
 TEST(CompositingCheck, AFixedBuildAnswersAtOnceAndProbesNothing) {
     CompositingCheck check(Compositing::webkit_default);

@@ -111,6 +111,21 @@ TEST(PreferredLanguages, FollowGettextsOrderOfTheEnvironment) {
     }
 }
 
+TEST(LocaleFolders, AreTheAbsoluteFoldersOfLocpathOutsideTheKernelsOwn) {
+    using V = std::vector<std::string>;
+    const std::vector<std::pair<std::string, V>> cases{
+        {"/tmp/locales", V{"/tmp/locales"}},
+        {"/tmp/a/:/opt/b:/tmp/a", V{"/tmp/a", "/opt/b"}},
+        {"relative:./x:/", V{}},
+        {"/proc/self/root:/sys:/dev/shm:/process", V{"/process"}},
+        {"//etc:/../x", V{}},
+        {"::", V{}},
+        {"", V{}},
+    };
+    for (const auto& [locpath, folders] : cases)
+        EXPECT_EQ(locale_folders(locpath), folders) << locpath;
+}
+
 // The tests run in the "C" locale, which writes 24 hours.
 TEST(ClockTime, IsWrittenTheWayTheTimeLocaleWritesIt) {
     std::tm local{};

@@ -6,6 +6,7 @@
 
 #include "links/context_menu.hpp"
 #include "links/handoff.hpp"
+#include "links/link_preview.hpp"
 
 namespace morvik::links {
 namespace {
@@ -141,6 +142,43 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{MenuItem::download_audio, "", MenuFate::remove},
         MenuCase{MenuItem::inspect_element, "", MenuFate::remove},
         MenuCase{MenuItem::other, "", MenuFate::keep}));
+
+}  // namespace
+}  // namespace morvik::links
+
+// --- The link preview ---------------------------------------------------------
+
+namespace morvik::links {
+namespace {
+
+struct PreviewCase {
+    std::string uri;
+    std::string shown;
+};
+
+class LinkPreview : public testing::TestWithParam<PreviewCase> {};
+
+TEST_P(LinkPreview, ShowsTheAddressButNotAScriptOrNothing) {
+    EXPECT_EQ(link_preview(GetParam().uri), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkPreview,
+    testing::Values(PreviewCase{"https://dashboard.example.com/reports?week=52",
+                                "https://dashboard.example.com/reports?week=52"},
+                    PreviewCase{"mailto:team@example.com", "mailto:team@example.com"},
+                    PreviewCase{"javascript:void(0)", ""}, PreviewCase{"JavaScript:alert(1)", ""},
+                    PreviewCase{"", ""}, PreviewCase{"not an address", ""}));
+
+TEST(LinkPreview, ALongAddressIsCutWithAnEllipsisAndNoBrokenCharacter) {
+    // Two-byte characters from the start, so that the cut falls inside one.
+    std::string uri = "https://example.com/";
+    while (uri.size() < preview_length + 100) uri += "\u00e9";
+    const std::string shown = link_preview(uri);
+    EXPECT_LE(shown.size(), preview_length + std::string("\u2026").size());
+    EXPECT_TRUE(shown.ends_with("\u00e9\u2026")) << shown.substr(shown.size() - 8);
+    EXPECT_EQ(shown.substr(0, 20), "https://example.com/");
+}
 
 }  // namespace
 }  // namespace morvik::links

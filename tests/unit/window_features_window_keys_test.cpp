@@ -166,5 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
                 WindowAction::none}),
     [](const testing::TestParamInfo<KeyCase>& param) { return param.param.name; });
 
+struct EscapeCase {
+    bool find_bar_open;
+    bool fullscreen;
+    EscapeAction action;
+};
+
+class EscapeKey : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeKey, ClosesTheFindBarFirstThenLeavesFullScreen) {
+    EXPECT_EQ(escape_action(GetParam().find_bar_open, GetParam().fullscreen), GetParam().action);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatShows, EscapeKey,
+                         testing::Values(EscapeCase{false, false, EscapeAction::none},
+                                         EscapeCase{true, false, EscapeAction::close_find},
+                                         EscapeCase{true, true, EscapeAction::close_find},
+                                         EscapeCase{false, true, EscapeAction::leave_fullscreen}));
+
 }  // namespace
 }  // namespace morvik::window_features

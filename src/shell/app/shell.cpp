@@ -15,6 +15,7 @@
 #include "shell/bridge/key_mismatch_lines.hpp"
 #include "shell/bridge/task_runner.hpp"
 #include "shell/graphics/gl_signals.hpp"
+#include "shell/links/desktop.hpp"
 #include "shell/window.hpp"
 
 namespace morvik::shell {
@@ -37,7 +38,8 @@ void create_configured_windows(Runtime& runtime) {
 }  // namespace
 
 std::optional<std::string> run_shell(app::Builder builder, context::AppContext context,
-                                     std::optional<graphics::Compositing> compositing) {
+                                     std::optional<graphics::Compositing> compositing,
+                                     bool compositing_switch_set) {
     if (!on_main_thread()) return "the event loop can only be created on the main thread";
 
     // Started before GTK so that the bubblewrap run, and a GL probe when one
@@ -54,10 +56,9 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
     if (const auto& name = context.config.identity.product_name)
         g_set_application_name(name->c_str());
 
-    // The user's locale, taken here rather than by GTK, which warns on the
-    // terminal when the environment names a locale this computer lacks; Morvik
-    // then shows its English texts and says nothing.
-    i18n::use_user_locale();
+    // The user's locale was taken at start (i18n::start), not by GTK, which
+    // warns on the terminal when the environment names a locale this
+    // computer lacks; Morvik then shows its English texts and says nothing.
     gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
@@ -95,6 +96,10 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
 
     if (!gdk_display_get_default())
         panic("GdkDisplay not found. This usually means `gkt_init` hasn't called yet.");
+    // The switch is for Morvik's own web processes, not for the browser or
+    // the mail client it starts.
+    if (compositing_switch_set)
+        keep_out_of_launches(gdk_display_get_default(), graphics::webkit_compositing_switch);
 
     runtime->environment = app::record_environment();
     {
@@ -120,11 +125,15 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
 
 int run_program(const app::ContextBuilder& build,
                 std::optional<graphics::Compositing> compositing) {
+    // First of all, before the context thread, the sandbox check and the
+    // GL probe: setenv is safe only while no thread of ours runs.
+    const bool switch_set = set_compositing_switch_at_start(compositing);
     app::start_runtime();
     exit_on_panic([&] {
-        app::run_with(build, [compositing](app::Builder builder, context::AppContext context) {
-            return run_shell(std::move(builder), std::move(context), compositing);
-        });
+        app::run_with(
+            build, [compositing, switch_set](app::Builder builder, context::AppContext context) {
+                return run_shell(std::move(builder), std::move(context), compositing, switch_set);
+            });
     });
     return 0;
 }

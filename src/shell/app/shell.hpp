@@ -15,8 +15,11 @@ namespace morvik::shell {
 // process ends. Returns only when building the application fails.
 // `compositing` fixes the web views' compositing instead of asking the
 // machine, for builds that test one mode on any machine.
+// `compositing_switch_set` says that WebKit's compositing switch was set for
+// this process at its start, so programs started for the user go without it.
 std::optional<std::string> run_shell(app::Builder builder, context::AppContext context,
-                                     std::optional<graphics::Compositing> compositing = {});
+                                     std::optional<graphics::Compositing> compositing = {},
+                                     bool compositing_switch_set = false);
 
 // The whole program for a context builder: runtime start, the start-up
 // sequence and this shell. Returns only if the shell's run returns.

@@ -7,14 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "common/page_names.hpp"
 #include "common/panic.hpp"
+#include "context/automation.hpp"
 #include "context/cookie_file.hpp"
 #include "context/data_folder.hpp"
 #include "context/private_folder.hpp"
+#include "i18n/locale.hpp"
 #include "shell/bridge/uri_schemes.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/compat.hpp"
@@ -35,8 +39,9 @@ const char* home_folder() {
 }
 
 bool automation_requested() {
-    const char* value = std::getenv("CORVA_WEBVIEW_AUTOMATION");
-    return value && std::strcmp(value, "true") == 0;
+    const char* value = std::getenv(context::automation_variable);
+    return context::automation_requested(value ? std::optional<std::string_view>(value)
+                                               : std::nullopt);
 }
 
 // WebDriver asks for a browsing context: hand it the main web view, so that a
@@ -86,6 +91,24 @@ void enable_sandbox(Runtime& runtime, WebKitWebContext* context, bool first) {
     }
 }
 
+// The page's navigator.language and the Accept-Language header both follow
+// the user's languages: without a list of its own the sandboxed web process
+// says en-US, as it cannot read the user's locale, while the network process
+// sends the locale's. A LOCPATH the user set holds locales too.
+void speak_the_users_languages(WebKitWebContext* context) {
+    const auto languages = i18n::preferred_languages();
+    if (!languages.empty()) {
+        std::vector<const char*> list;
+        for (const auto& language : languages) list.push_back(language.c_str());
+        list.push_back(nullptr);
+        webkit_web_context_set_preferred_languages(context, list.data());
+    }
+    if (const char* locpath = std::getenv("LOCPATH"))
+        for (const auto& folder : i18n::locale_folders(locpath))
+            if (std::error_code unreadable; std::filesystem::is_directory(folder, unreadable))
+                webkit_web_context_add_path_to_sandbox(context, folder.c_str(), TRUE);
+}
+
 GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
                                              const std::optional<std::filesystem::path>& folder,
                                              bool first) {
@@ -107,6 +130,7 @@ GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
     use_webkit_scrollbars(context.get());
     remember_notification_answers(context.get(), folder);
     enable_sandbox(runtime, context.get(), first);
+    speak_the_users_languages(context.get());
     if (first && automation_requested()) {
         webkit_web_context_set_automation_allowed(context.get(), TRUE);
         g_signal_connect(context.get(), "automation-started",

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <list>
 #include <map>
@@ -80,6 +81,9 @@ struct Transfer {
     std::filesystem::path saved;
     Clock::time_point started;
     DownloadBar::Row* row = nullptr;
+    // Tells this transfer from the others of its web view, for answers that
+    // come late.
+    std::uint64_t id = 0;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -171,6 +175,7 @@ struct Downloads {
     std::shared_ptr<RunningRecord> record;
     downloads::NavigationTrail trail;
     std::list<std::unique_ptr<Transfer>> transfers;
+    std::uint64_t last_id = 0;
     guint ticker = 0;
     // The page's downloads in its life, and the one held while the
     // several-files question is asked.
@@ -371,6 +376,7 @@ void Downloads::start(WebKitDownload* download) {
     auto owned = std::make_unique<Transfer>();
     auto& t = *owned;
     t.owner = this;
+    t.id = ++last_id;
     t.download = GObjectPtr<WebKitDownload>::retain(download);
     if (WebKitURIRequest* request = webkit_download_get_request(download))
         t.uri = webkit_uri_request_get_uri(request);
@@ -574,12 +580,31 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
             webkit_download_cancel(t.download.get());
             break;
         case Button::open:
-            if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved))
-                show_notice(view, *error);
+            if (!desktop_opens_file(t.saved)) {
+                t.state.note = downloads::no_program_opens(t.name);
+                show_row(t);
+            } else if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved)) {
+                t.state.note = *error;
+                show_row(t);
+            }
             break;
-        case Button::show_in_folder:
-            show_in_folder(t.saved);
+        case Button::show_in_folder: {
+            // The answer may come after the row is gone: it finds the row
+            // again by its number, through a reference on the web view.
+            auto held = std::make_shared<GObjectPtr<WebKitWebView>>(
+                GObjectPtr<WebKitWebView>::retain(view));
+            show_in_folder(t.saved, [held, id = t.id] {
+                Downloads* downloads = downloads_of(held->get());
+                if (!downloads) return;
+                for (auto& other : downloads->transfers)
+                    if (other->id == id && other->state.phase == Phase::saved) {
+                        other->state.note = downloads::no_file_manager_answered(
+                            other->saved.parent_path().string());
+                        downloads->show_row(*other);
+                    }
+            });
             break;
+        }
         case Button::retry: {
             const std::string uri = t.uri;
             erase(t);

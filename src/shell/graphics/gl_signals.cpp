@@ -10,6 +10,8 @@
 #include <memory>
 #include <string_view>
 
+#include "context/automation.hpp"
+
 namespace morvik::shell {
 namespace {
 
@@ -115,7 +117,23 @@ class ProbeContext {
 using GetString = const unsigned char* (*)(unsigned int);
 constexpr unsigned int gl_renderer = 0x1F01;  // GL_RENDERER
 
+std::optional<std::string_view> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
 }  // namespace
+
+bool set_compositing_switch_at_start(std::optional<graphics::Compositing> fixed) {
+    const graphics::SwitchSignals signals{
+        .cheap = fixed ? graphics::GlSignals{} : cheap_gl_signals(),
+        .fixed = fixed,
+        .user_value = variable(graphics::webkit_compositing_switch),
+        .automation = variable(context::automation_variable),
+    };
+    if (!graphics::sets_compositing_switch(signals)) return false;
+    return setenv(graphics::webkit_compositing_switch, "1", 0) == 0;
+}
 
 graphics::GlSignals cheap_gl_signals() {
     graphics::GlSignals signals;

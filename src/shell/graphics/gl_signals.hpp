@@ -19,6 +19,16 @@ graphics::GlSignals cheap_gl_signals();
 // Loads the GL driver: tens of milliseconds, so never on the main thread.
 std::optional<std::string> probe_gl_renderer();
 
+// Sets WebKit's compositing switch for this process and the web processes
+// it starts when the start's signals call for it (sets_compositing_switch).
+// Only for the very start of the program, before Morvik starts any thread or
+// child process: setenv races with every reader of the environment. (The
+// one thread already running then is WebKit's allocator's, started by its
+// library initialiser; it returns memory and reads no environment.)
+// Returns whether it was set here, so that programs Morvik starts for the
+// user can be given their environment without it.
+bool set_compositing_switch_at_start(std::optional<graphics::Compositing> fixed);
+
 // The compositing check of this machine, started from the signals above, or
 // fixed to `fixed` (test builds that run one mode on any machine).
 std::unique_ptr<graphics::CompositingCheck> start_compositing_check(

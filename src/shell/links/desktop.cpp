@@ -3,7 +3,10 @@
 #include <gio/gio.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 
@@ -13,6 +16,33 @@ namespace {
 // How long the file manager may take to answer before the folder opens
 // instead.
 constexpr int file_manager_timeout_ms = 5000;
+
+// The variables Morvik set for itself, kept on the display its launches go
+// through.
+constexpr const char* kept_out_key = "morvik-kept-out-of-launches";
+using KeptOut = std::vector<std::string>;
+
+KeptOut* kept_out_of(GdkDisplay* display) {
+    return display ? static_cast<KeptOut*>(g_object_get_data(G_OBJECT(display), kept_out_key))
+                   : nullptr;
+}
+
+// Starts the desktop's program for `uri` in the user's own environment: a
+// launch context of the display's (the right screen, the startup
+// notification and its time) without the variables Morvik set for itself.
+// Where Morvik set none, GTK's own way stays, desktop portal and all.
+bool launch_default_for(GtkWindow* parent, const std::string& uri, guint32 time, GError** error) {
+    GdkDisplay* display =
+        parent ? gtk_widget_get_display(GTK_WIDGET(parent)) : gdk_display_get_default();
+    const KeptOut* kept_out = kept_out_of(display);
+    if (!kept_out) return gtk_show_uri_on_window(parent, uri.c_str(), time, error);
+    GObjectPtr<GdkAppLaunchContext> context(gdk_display_get_app_launch_context(display));
+    gdk_app_launch_context_set_timestamp(context.get(), time);
+    for (const auto& name : *kept_out)
+        g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context.get()), name.c_str());
+    return g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context.get()),
+                                             error);
+}
 
 std::string file_uri(const std::filesystem::path& path) {
     GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
@@ -28,22 +58,40 @@ GtkWindow* window_of(GtkWidget* widget) {
 // to speak for by the time a file manager has failed to answer.
 void open_folder(const std::string& folder_uri) {
     GError* raw = nullptr;
-    gtk_show_uri_on_window(nullptr, folder_uri.c_str(), GDK_CURRENT_TIME, &raw);
+    launch_default_for(nullptr, folder_uri, GDK_CURRENT_TIME, &raw);
     GErrorPtr error(raw);
 }
 
+// What a Show in folder waits on: the folder to open instead, and whom to
+// tell when no file manager answered.
+struct FolderRequest {
+    std::string folder_uri;
+    std::function<void()> no_answer;
+};
+
+void no_file_manager(const FolderRequest& request) {
+    open_folder(request.folder_uri);
+    if (request.no_answer) request.no_answer();
+}
+
 void on_show_items_answered(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<std::string> folder_uri(static_cast<std::string*>(data));
+    std::unique_ptr<FolderRequest> request(static_cast<FolderRequest*>(data));
     GError* raw = nullptr;
     if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw)) {
         g_variant_unref(reply);
         return;
     }
     GErrorPtr error(raw);
-    open_folder(*folder_uri);
+    no_file_manager(*request);
 }
 
 }  // namespace
+
+void keep_out_of_launches(GdkDisplay* display, const char* variable) {
+    KeptOut* kept_out = kept_out_of(display);
+    if (!kept_out) kept_out = attach_to(display, kept_out_key, std::make_unique<KeptOut>());
+    kept_out->emplace_back(variable);
+}
 
 bool desktop_handles_scheme(std::string_view scheme) {
     const std::string name(scheme);
@@ -53,10 +101,21 @@ bool desktop_handles_scheme(std::string_view scheme) {
 
 std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string& uri) {
     GError* raw = nullptr;
-    if (gtk_show_uri_on_window(window_of(widget), uri.c_str(), gtk_get_current_event_time(), &raw))
+    if (launch_default_for(window_of(widget), uri, gtk_get_current_event_time(), &raw))
         return std::nullopt;
     GErrorPtr error(raw);
-    return std::string(error ? error->message : "the desktop did not open it");
+    return std::string(error ? error->message : _("the desktop did not open it"));
+}
+
+bool desktop_opens_file(const std::filesystem::path& file) {
+    GObjectPtr<GFile> location(g_file_new_for_path(file.c_str()));
+    GObjectPtr<GFileInfo> info(g_file_query_info(location.get(),
+                                                 G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                 G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+    if (!type) return false;
+    GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(type, FALSE));
+    return static_cast<bool>(app);
 }
 
 std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
@@ -64,13 +123,14 @@ std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
     return open_on_desktop(widget, file_uri(file));
 }
 
-void show_in_folder(const std::filesystem::path& file) {
-    auto folder_uri = std::make_unique<std::string>(file_uri(file.parent_path()));
+void show_in_folder(const std::filesystem::path& file, std::function<void()> no_answer) {
+    auto request = std::make_unique<FolderRequest>(
+        FolderRequest{file_uri(file.parent_path()), std::move(no_answer)});
     GError* raw = nullptr;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     if (!bus) {
         GErrorPtr error(raw);
-        open_folder(*folder_uri);
+        no_file_manager(*request);
         return;
     }
     const std::string item = file_uri(file);
@@ -79,7 +139,7 @@ void show_in_folder(const std::filesystem::path& file) {
                            "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
                            "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, file_manager_timeout_ms, nullptr,
-                           guarded<on_show_items_answered>, folder_uri.release());
+                           guarded<on_show_items_answered>, request.release());
 }
 
 }  // namespace morvik::shell

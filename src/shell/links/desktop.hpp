@@ -3,11 +3,17 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace morvik::shell {
+
+// Keeps `variable`, which Morvik set in its own environment for itself and
+// its web processes, out of every program started through `display` on the
+// user's behalf. Main thread, before the first launch.
+void keep_out_of_launches(GdkDisplay* display, const char* variable);
 
 // Whether the desktop has a program for addresses of `scheme`.
 bool desktop_handles_scheme(std::string_view scheme);
@@ -17,13 +23,17 @@ bool desktop_handles_scheme(std::string_view scheme);
 // on behalf of `widget`'s window. The failure, in GIO's words, or nullopt.
 std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string& uri);
 
+// Whether the desktop has a program for the type of `file`.
+bool desktop_opens_file(const std::filesystem::path& file);
+
 // Opens a file with the desktop's application for its type.
 std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
                                                 const std::filesystem::path& file);
 
 // Shows `file` selected in the desktop's file manager
-// (org.freedesktop.FileManager1.ShowItems); where there is none, opens the
-// folder that holds it. Returns at once; the answer comes later.
-void show_in_folder(const std::filesystem::path& file);
+// (org.freedesktop.FileManager1.ShowItems); where none answers, opens the
+// folder that holds it and calls `no_answer`. Returns at once; the answer
+// comes later.
+void show_in_folder(const std::filesystem::path& file, std::function<void()> no_answer);
 
 }  // namespace morvik::shell

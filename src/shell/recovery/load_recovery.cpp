@@ -1,6 +1,7 @@
 #include "shell/recovery/load_recovery.hpp"
 
 #include <gio/gio.h>
+#include <libsoup/soup.h>
 
 #include <chrono>
 #include <memory>
@@ -20,6 +21,8 @@ namespace {
 
 static_assert(recovery::webkit_network_cancelled == WEBKIT_NETWORK_ERROR_CANCELLED);
 static_assert(recovery::gio_cancelled == G_IO_ERROR_CANCELLED);
+static_assert(recovery::gio_proxy_failed == G_IO_ERROR_PROXY_FAILED);
+static_assert(recovery::gio_proxy_not_allowed == G_IO_ERROR_PROXY_NOT_ALLOWED);
 
 // One web view's recovery: the pure state, where Morvik's page stands, the one
 // retry timer and the network monitor's handler. GLib frees it with the view.
@@ -31,6 +34,12 @@ struct Recovery {
     std::optional<Url> last_page;
     recovery::PageAddress page;
     recovery::RecoveryState state;
+    // The window's own proxy, when it has one; the proxy that failed, as
+    // the proxy's page names it; a tunnel the proxy refused, for the load's
+    // failure that follows.
+    std::optional<std::string> configured_proxy;
+    std::string failed_proxy;
+    bool tunnel_refused = false;
     guint timer = 0;
     GObjectPtr<GNetworkMonitor> monitor;
     gulong network_handler = 0;
@@ -76,7 +85,11 @@ void apply(Recovery& r, const recovery::Steps& steps) {
         // The page is remote for the page bridge whatever its base, and its
         // base is never one of Morvik's own addresses.
         if (auto* frame = main_frame_of(r.view)) frame->own_page_requested();
-        const auto html = recovery::error_page_html(*steps.show_page, r.page.host, steps.retry_in);
+        const auto html = recovery::error_page_html(
+            *steps.show_page,
+            *steps.show_page == recovery::PageKind::proxy_unreachable ? r.failed_proxy
+                                                                      : r.page.host,
+            steps.retry_in);
         webkit_web_view_load_alternate_html(r.view, html.c_str(), r.page.content.c_str(),
                                             r.page.base.c_str());
     }
@@ -111,15 +124,44 @@ void stand_in_for(Recovery& r, const std::optional<Url>& failing) {
     r.page = recovery::page_address(failing, r.configured, r.local);
 }
 
+// "host:port" of the proxy `uri` goes through, or nothing when it goes
+// direct. The system's resolver is asked only once a load has failed.
+std::optional<std::string> proxy_of(const Recovery& r, const char* uri) {
+    std::optional<std::string> proxy = r.configured_proxy;
+    if (!proxy && uri) {
+        GError* error = nullptr;
+        gchar** proxies =
+            g_proxy_resolver_lookup(g_proxy_resolver_get_default(), uri, nullptr, &error);
+        if (error) g_error_free(error);
+        if (proxies && proxies[0] && g_strcmp0(proxies[0], "direct://") != 0) proxy = proxies[0];
+        g_strfreev(proxies);
+    }
+    if (!proxy) return std::nullopt;
+    auto url = Url::parse(*proxy);
+    if (!url || !url->host() || url->host()->empty()) return std::nullopt;
+    std::string named(*url->host());
+    if (url->port()) named += ":" + std::to_string(*url->port());
+    return named;
+}
+
 // Every failed main-frame load is answered here, never by WebKit's own page:
 // TRUE in every case.
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error,
                         gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
     using recovery::FailureClass;
-    const auto failure = recovery::classify({domain_of(error), error->code});
-    const bool network_matters =
-        failure == FailureClass::lost || failure == FailureClass::transport;
+    auto failure = recovery::classify({domain_of(error), error->code});
+    // The proxy's refusal was answered by dropping the load.
+    if (std::exchange(r.tunnel_refused, false) && failure == FailureClass::interrupted)
+        failure = FailureClass::proxy;
+    if (failure == FailureClass::transport || failure == FailureClass::proxy) {
+        auto proxy = proxy_of(r, failing_uri);
+        failure = recovery::through_proxy(failure, proxy.has_value());
+        if (proxy) r.failed_proxy = std::move(*proxy);
+    }
+    const bool network_matters = failure == FailureClass::lost ||
+                                 failure == FailureClass::transport ||
+                                 failure == FailureClass::proxy;
     const auto* frame = main_frame_of(view);
     const bool page_shown = frame && frame->document() != navigation::MainFrame::Document::none;
     const auto page =
@@ -138,6 +180,32 @@ gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri, GTls
     stand_in_for(r, parsed(failing_uri));
     network_available(r);
     apply(r, r.state.failed(recovery::PageKind::not_secure));
+    return TRUE;
+}
+
+// The proxy would not open a tunnel to the server: its status stands in for
+// the page's response. Nothing of it is shown or saved.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision))
+        return FALSE;
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+    const auto address = parsed(webkit_uri_response_get_uri(response));
+    std::size_t headers = 0;
+    if (SoupMessageHeaders* all = webkit_uri_response_get_http_headers(response)) {
+        SoupMessageHeadersIter it;
+        soup_message_headers_iter_init(&it, all);
+        const char* name = nullptr;
+        const char* value = nullptr;
+        while (soup_message_headers_iter_next(&it, &name, &value)) ++headers;
+    }
+    if (!address || !recovery::is_failed_tunnel(
+                        address->scheme(), webkit_uri_response_get_status_code(response), headers))
+        return FALSE;
+    static_cast<Recovery*>(data)->tunnel_refused = true;
+    webkit_policy_decision_ignore(decision);
     return TRUE;
 }
 
@@ -169,17 +237,19 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 }  // namespace
 
 void connect_load_recovery(WebKitWebView* view, const std::string& address,
-                           navigation::LocalAddresses local) {
+                           navigation::LocalAddresses local, std::optional<std::string> proxy) {
     auto configured = Url::parse(address);
     if (!configured) configured = Url::parse("about:blank");
     auto state = std::make_unique<Recovery>(view, std::move(*configured), std::move(local));
     state->last_page = state->configured;
+    state->configured_proxy = std::move(proxy);
     stand_in_for(*state, state->last_page);
     auto* r = attach_to(view, "morvik-load-recovery", std::move(state));
     g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), r);
     g_signal_connect(view, "load-failed-with-tls-errors",
                      G_CALLBACK(guarded<on_load_failed_with_tls_errors>), r);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), r);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), r);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
                      r);
 }

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 #include "navigation/local_addresses.hpp"
@@ -14,8 +15,11 @@ namespace morvik::shell {
 // host that failed, retries by itself where that can help and comes back to
 // the page once it loads. `address` is the page's configured address, where
 // Morvik's page stands when the failing address is not a web address.
+// A proxy server that does not answer, or will not reach the server, is named
+// on that page: `proxy` is the one the window is given, else the system's.
 // Connected after the main frame's record (connect_main_frame).
 void connect_load_recovery(WebKitWebView* view, const std::string& address,
-                           navigation::LocalAddresses local);
+                           navigation::LocalAddresses local,
+                           std::optional<std::string> proxy = std::nullopt);
 
 }  // namespace morvik::shell

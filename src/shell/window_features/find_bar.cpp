@@ -220,6 +220,11 @@ void find_previous(WebKitWebView* view) {
     go_previous(*f);
 }
 
+bool find_bar_open(WebKitWebView* view) {
+    auto* f = find_bar_of(view);
+    return f && gtk_widget_get_visible(f->bar);
+}
+
 bool close_find_bar(WebKitWebView* view) {
     auto* f = find_bar_of(view);
     return f && close(*f);

@@ -21,4 +21,7 @@ void find_previous(WebKitWebView* view);
 // open.
 bool close_find_bar(WebKitWebView* view);
 
+// Whether `view`'s find bar shows.
+bool find_bar_open(WebKitWebView* view);
+
 }  // namespace morvik::shell

@@ -5,8 +5,11 @@
 
 namespace morvik::shell {
 
-// F11: the window goes to full screen, or back.
+// F11: the window goes to full screen, or back. Going there, a short hint
+// at the top of the page says that F11 leaves it.
 void toggle_fullscreen(GtkWindow* window);
+
+bool is_fullscreen(GtkWindow* window);
 
 // When `view`'s page asks for full screen, a short hint at the top of the
 // page in `overlay` says that Esc leaves it.

@@ -89,7 +89,17 @@ bool perform(WindowAction action, GtkWindow* window, WebKitWebView* view) {
             find_previous(view);
             return true;
         case WindowAction::close_find:
-            return view && close_find_bar(view);
+            switch (window_features::escape_action(view && find_bar_open(view),
+                                                   window && is_fullscreen(window))) {
+                case window_features::EscapeAction::close_find:
+                    return close_find_bar(view);
+                case window_features::EscapeAction::leave_fullscreen:
+                    gtk_window_unfullscreen(window);
+                    return true;
+                case window_features::EscapeAction::none:
+                    return false;
+            }
+            return false;
         case WindowAction::print:
             if (!view || !window) return false;
             print_soon(view, window);

@@ -1,0 +1,66 @@
+"""What Morvik sets in its own environment stays with it: where it turns
+WebKit's compositing off for itself, its web processes run with the switch,
+while the programs it starts for the user (the browser a link goes to, the
+mail client, the folder a download is shown in) get the user's environment:
+without the switch, or with the user's own value when the user set one."""
+
+import os
+import unittest
+
+from harness import wait_for, web_processes
+from test_links import LinksTest
+
+SWITCH = "WEBKIT_DISABLE_COMPOSITING_MODE"
+# The build that turns compositing off on any machine, as Morvik does on a
+# machine without hardware GL, and the one that keeps WebKit's default.
+UNCOMPOSITED = os.environ.get("MORVIK_E2E_UNCOMPOSITED_BINARY", "")
+COMPOSITED = os.environ.get("MORVIK_E2E_COMPOSITED_BINARY", "")
+EXTERNAL = "https://example.invalid/help?from=morvik"
+
+
+def environment_of(pid):
+    with open(f"/proc/{pid}/environ", "rb") as f:
+        return dict(entry.decode("utf-8", "replace").partition("=")[::2]
+                    for entry in f.read().split(b"\0") if entry)
+
+
+class LaunchedPrograms(LinksTest):
+    # (build, the user's value of the switch or None, what the web processes
+    # get, what the browser and the mail client get); None: no such variable.
+    CASES = [
+        ("uncomposited", None, "1", None),
+        ("uncomposited", "1", "1", "1"),
+        ("uncomposited", "0", "0", "0"),
+        ("composited", None, None, None),
+    ]
+
+    def build(self, name):
+        binary = {"uncomposited": UNCOMPOSITED, "composited": COMPOSITED}[name]
+        if not binary or not os.path.exists(binary):
+            self.skipTest(f"the {name} test build is not given")
+        return binary
+
+    def test_web_processes_keep_the_switch_and_started_programs_get_the_users_environment(self):
+        for round_, (build, users, web, started) in enumerate(self.CASES, 1):
+            with self.subTest(build=build, users=users):
+                binary = self.build(build)
+                self.launch = lambda binary=binary, **kw: LinksTest.launch(self, binary=binary,
+                                                                             **kw)
+                app, window = self.start(extra_env={SWITCH: users})
+                views = wait_for(lambda: web_processes(app.pid), what="a web process")
+                for pid in views:
+                    self.assertEqual(environment_of(pid).get(SWITCH), web, pid)
+                self.click_row(window, "blank")
+                self.assertEqual(self.desktop.wait_for_call("browser", round_), [EXTERNAL])
+                self.click_row(window, "mailto")
+                self.desktop.wait_for_call("mail", round_)
+                for program in ("browser", "mail"):
+                    environment = self.desktop.environments(program)[round_ - 1]
+                    self.assertEqual(environment.get(SWITCH), started, program)
+                    # The rest of the user's environment is there.
+                    self.assertEqual(environment.get("HOME"), self.home, program)
+                app.kill()
+
+
+if __name__ == "__main__":
+    unittest.main()
