@@ -180,7 +180,7 @@ struct Downloads {
     // The page's downloads in its life, and the one held while the
     // several-files question is asked.
     downloads::PageDownloads page;
-    Transfer* held = nullptr;
+    Transfer* held_download = nullptr;
     SeveralFilesBar several;
     std::map<int, std::unique_ptr<WatchedProcess>> network;
 
@@ -237,7 +237,7 @@ struct Downloads {
 };
 
 Transfer::~Transfer() {
-    if (owner && owner->held == this) owner->held = nullptr;
+    if (owner && owner->held_download == this) owner->held_download = nullptr;
     // A download whose network process is gone is WebKit's no more:
     // cancelling it would crash.
     if (download && in_progress() && owner->carried(network)) {
@@ -414,7 +414,7 @@ gboolean on_several_answerable(gpointer data) {
 // click meant for the page: the answers take clicks only once it has been
 // there a moment.
 void Downloads::ask_several(Transfer& t) {
-    held = &t;
+    held_download = &t;
     if (!several.bar) return;
     const char* address = webkit_web_view_get_uri(view);
     const auto page_url = Url::parse(address ? address : "");
@@ -435,7 +435,7 @@ void Downloads::answer_several(std::optional<bool> allow) {
     using Answer = downloads::PageDownloads::Answer;
     page.answer = !allow ? Answer::none : *allow ? Answer::allowed : Answer::blocked;
     if (several.bar) gtk_widget_hide(several.bar);
-    Transfer* t = std::exchange(held, nullptr);
+    Transfer* t = std::exchange(held_download, nullptr);
     if (!t || !t->download) return;
     if (allow.value_or(false)) {
         begin(*t);
@@ -447,7 +447,7 @@ void Downloads::answer_several(std::optional<bool> allow) {
 
 // A new page: what the one before was allowed or asked for is over.
 void Downloads::new_page() {
-    if (Transfer* t = std::exchange(held, nullptr); t && t->download) {
+    if (Transfer* t = std::exchange(held_download, nullptr); t && t->download) {
         t->stop = Transfer::Stop::refused;
         webkit_download_cancel(t->download.get());
     }
