@@ -33,6 +33,13 @@ static void mark(const char* name) {
     close(fd);
 }
 
+/* Only the program itself is marked: the processes it starts (bubblewrap,
+ * WebKit's) would otherwise load this library, and WebKit with it, and start
+ * slower than they do. */
+__attribute__((constructor)) static void keep_out_of_children(void) {
+    unsetenv("LD_PRELOAD");
+}
+
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
 typedef int (*main_fn)(int, char**, char**);

@@ -15,8 +15,7 @@ std::string generate_invoke_key() {
 }
 
 Builder Builder::with_defaults() {
-    return Builder{.invoke_key = generate_invoke_key(),
-                   .setup = [] { return std::optional<std::string>{}; }};
+    return Builder{.invoke_key = generate_invoke_key(), .setup = [] { return Expected<void>{}; }};
 }
 
 }  // namespace morvik::app

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "common/expected.hpp"
 
 namespace morvik::app {
 
-// Called once after the configured windows exist. An error text stops the
-// program ("Failed to setup app: " + text).
-using SetupStep = std::function<std::optional<std::string>()>;
+// Called once after the configured windows exist. A failure stops the
+// program ("Failed to setup app: " + its reason).
+using SetupStep = std::function<Expected<void>()>;
 
 // The shell's application builder and its defaults.
 struct Builder {

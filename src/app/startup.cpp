@@ -73,10 +73,10 @@ context::AppContext build_on_context_thread(const ContextBuilder& build) {
 
 void run_with(const ContextBuilder& build, const ShellRun& shell_run) {
     auto builder = Builder::with_defaults();
-    builder.set_setup([] { return std::optional<std::string>{}; });
+    builder.set_setup([] { return Expected<void>{}; });
     auto context = build_on_context_thread(build);
-    if (auto error = shell_run(std::move(builder), std::move(context)))
-        panic("error while running corva application: " + *error);
+    if (auto run = shell_run(std::move(builder), std::move(context)); !run)
+        panic("error while running corva application: " + run.error());
 }
 
 }  // namespace morvik::app

@@ -10,9 +10,9 @@
 namespace morvik::app {
 
 using ContextBuilder = std::function<context::AppContext(context::AssetSet)>;
-// The window shell's run. Normally it never returns; it returns the failure's
-// description when building the application fails.
-using ShellRun = std::function<std::optional<std::string>(Builder, context::AppContext)>;
+// The window shell's run. Normally it never returns; it returns the failure
+// when building the application fails.
+using ShellRun = std::function<Expected<void>(Builder, context::AppContext)>;
 
 inline constexpr std::size_t context_thread_stack_size = 8 * 1024 * 1024;
 inline constexpr const char* context_thread_name = "generated corva context creation";

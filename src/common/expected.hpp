@@ -55,4 +55,31 @@ class [[nodiscard]] Expected {
     std::variant<T, E> state_;
 };
 
+// What can fail with a reason but gives nothing when it works:
+// `return {};` for success, `return Unexpected{"msg"}` for a failure.
+template <class E>
+class [[nodiscard]] Expected<void, E> {
+  public:
+    Expected() = default;
+    template <class G>
+    requires std::is_constructible_v<E, G> Expected(Unexpected<G> error)
+        : error_(E(std::move(error.error))), failed_(true) {}
+
+    bool has_value() const noexcept { return !failed_; }
+    explicit operator bool() const noexcept { return has_value(); }
+
+    const E& error() const& {
+        assert(failed_);
+        return error_;
+    }
+    E&& error() && {
+        assert(failed_);
+        return std::move(error_);
+    }
+
+  private:
+    E error_{};
+    bool failed_ = false;
+};
+
 }  // namespace morvik

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "common/url.hpp"
@@ -107,6 +108,47 @@ CookieText clean_cookie_text(std::string_view contents) {
         if (kind == Line::cookie) ++out.cookies;
     }
     return out;
+}
+
+std::vector<TextCookie> text_cookies(std::string_view contents, std::time_t now) {
+    const CookieText text = clean_cookie_text(contents);
+    std::vector<TextCookie> cookies;
+    std::string_view rest = text.clean;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (kind_of(line) != Line::cookie) continue;
+        TextCookie cookie;
+        if (line.starts_with(http_only_mark)) {
+            cookie.http_only = true;
+            line.remove_prefix(http_only_mark.size());
+        }
+        const auto fields = fields_of(line);
+        cookie.domain = fields[0];
+        cookie.path = fields[2];
+        cookie.secure = fields[3] == "TRUE";
+        // Twenty digits at most; beyond the range of the type, far in the future.
+        std::uint64_t expires = 0;
+        for (const char digit : fields[4]) {
+            const auto d = static_cast<std::uint64_t>(digit - '0');
+            if (expires > (UINT64_MAX - d) / 10) {
+                expires = UINT64_MAX;
+                break;
+            }
+            expires = expires * 10 + d;
+        }
+        cookie.expires = expires;
+        if (now >= 0 && expires <= static_cast<std::uint64_t>(now)) continue;
+        cookie.name = fields[5];
+        cookie.value = fields[6];
+        if (fields.size() == 8)
+            cookie.same_site = fields[7] == "Strict" ? SameSite::strict
+                               : fields[7] == "Lax"  ? SameSite::lax
+                                                     : SameSite::none;
+        cookies.push_back(std::move(cookie));
+    }
+    return cookies;
 }
 
 }  // namespace morvik::context

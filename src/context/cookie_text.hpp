@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvik::context {
 
@@ -36,5 +40,25 @@ struct CookieText {
 // whole all the same: eight fields, the last one valid; a last line that
 // lacks its newline is kept when it is a cookie line (libsoup reads it).
 CookieText clean_cookie_text(std::string_view contents);
+
+enum class SameSite { none, lax, strict };
+
+// One cookie of the text file, as libsoup reads it back.
+struct TextCookie {
+    std::string domain;  // without the "#HttpOnly_" mark
+    bool http_only = false;
+    std::string path;
+    bool secure = false;
+    std::uint64_t expires = 0;  // seconds since 1970
+    std::string name;
+    std::string value;
+    std::optional<SameSite> same_site;  // none written by an older libsoup
+
+    bool operator==(const TextCookie&) const = default;
+};
+
+// Every cookie of the file that clean_cookie_text keeps and that has not
+// expired by `now`, in the file's order.
+std::vector<TextCookie> text_cookies(std::string_view contents, std::time_t now);
 
 }  // namespace morvik::context

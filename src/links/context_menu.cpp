@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "i18n/translate.hpp"
 #include "links/handoff.hpp"
 
 namespace morvik::links {
@@ -32,11 +33,29 @@ MenuFate menu_fate(MenuItem item, std::string_view uri) {
             return scheme.empty() ? MenuFate::remove : MenuFate::download;
         case MenuItem::open_frame_in_new_window:
         case MenuItem::inspect_element:
+        case MenuItem::ignore_spelling:
+        case MenuItem::learn_spelling:
+        case MenuItem::no_guesses_found:
             return MenuFate::remove;
         case MenuItem::other:
             return MenuFate::keep;
     }
     return MenuFate::keep;
+}
+
+const char* menu_label(MenuItem item) noexcept {
+    switch (item) {
+        case MenuItem::open_link_in_new_window:
+            return N_("Open Link in Browser");
+        case MenuItem::open_image_in_new_window:
+            return N_("Open Image in Browser");
+        case MenuItem::open_video_in_new_window:
+            return N_("Open Video in Browser");
+        case MenuItem::open_audio_in_new_window:
+            return N_("Open Audio in Browser");
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace morvik::links

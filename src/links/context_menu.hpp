@@ -17,6 +17,11 @@ enum class MenuItem {
     download_video,
     download_audio,
     inspect_element,
+    // Spell checking's items that do nothing here: no word is ever learnt
+    // or ignored, and a greyed "No Guesses Found".
+    ignore_spelling,
+    learn_spelling,
+    no_guesses_found,
     other,
 };
 
@@ -36,5 +41,10 @@ enum class MenuFate {
 // click would. Downloads are the user's own. The inspector is never offered.
 // `uri` is the link's, image's or media's address, empty when there is none.
 MenuFate menu_fate(MenuItem item, std::string_view uri);
+
+// The name of Morvik's own item in place of `item`, untranslated, for the
+// items named for what they do here ("Open Link in Browser" for WebKit's
+// "Open Link in New Window"); null keeps WebKit's name.
+const char* menu_label(MenuItem item) noexcept;
 
 }  // namespace morvik::links

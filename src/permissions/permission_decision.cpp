@@ -11,10 +11,21 @@ Decision decide(Request request, bool has_origin, std::optional<Answer> remember
     return asking ? Decision::wait : Decision::ask;
 }
 
-std::string notification_question(std::string_view host) {
+std::string notification_question(std::string_view site) {
     // TRANSLATORS: the notification bar's question; %s names the site
-    // ("https://example.com").
-    return i18n::format(_("%s wants to show notifications"), {host});
+    // ("example.com", or "http://127.0.0.1:8080" with its scheme and port).
+    return i18n::format(_("%s wants to show notifications"), {site});
+}
+
+std::string site_name(const Url& url) {
+    std::string name;
+    if (url.scheme() != "https") {
+        name += url.scheme();
+        name += "://";
+    }
+    name += url.host().value_or("");
+    if (auto port = url.port()) name += ":" + std::to_string(*port);
+    return name;
 }
 
 }  // namespace morvik::permissions

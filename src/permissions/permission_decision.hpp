@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/url.hpp"
+
 namespace morvik::permissions {
 
 // What a page asks for.
@@ -42,7 +44,13 @@ Decision decide(Request request, bool has_origin, std::optional<Answer> remember
 // user meant for the page.
 inline constexpr std::chrono::milliseconds answer_delay{500};
 
-// The question of the notification bar: "<host> wants to show notifications".
-std::string notification_question(std::string_view host);
+// The question of the notification bar: "<site> wants to show notifications".
+std::string notification_question(std::string_view site);
+
+// How the bar names the origin an answer is remembered for: its host, with
+// the scheme when it is not https and the port when it is not the scheme's
+// own, so that two origins the answer keeps apart never read alike
+// ("dashboard.example", "http://127.0.0.1:8080", "example.com:8443").
+std::string site_name(const Url& url);
 
 }  // namespace morvik::permissions

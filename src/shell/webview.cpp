@@ -5,6 +5,7 @@
 #include "common/page_names.hpp"
 #include "context/addresses.hpp"
 #include "context/window_label.hpp"
+#include "shell/activation/user_activation.hpp"
 #include "shell/bridge/script_messages.hpp"
 #include "shell/bridge/uri_schemes.hpp"
 #include "shell/common/c_callback.hpp"
@@ -17,6 +18,7 @@
 #include "shell/graphics/compositing.hpp"
 #include "shell/links/context_menu.hpp"
 #include "shell/links/handoff.hpp"
+#include "shell/links/handoff_bar.hpp"
 #include "shell/links/link_preview.hpp"
 #include "shell/navigation/main_frame.hpp"
 #include "shell/notices/notice_bar.hpp"
@@ -30,7 +32,6 @@
 #include "shell/window_features/pointer_input.hpp"
 #include "shell/window_features/print_dialog.hpp"
 #include "shell/window_features/spelling.hpp"
-#include "shell/window_features/user_activation.hpp"
 #include "shell/window_features/window_keys.hpp"
 
 namespace morvik::shell {
@@ -52,6 +53,7 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
     connect_notifications(view, window);
     if (GtkOverlay* overlay = overlay_of(GTK_WIDGET(view))) {
         connect_permission_bar(view);
+        connect_handoff_bar(view);
         connect_find_bar(view);
         connect_fullscreen_hint(view, overlay);
         connect_link_preview(view, overlay);
@@ -116,6 +118,8 @@ void connect_webview_signals(WebKitWebView* view, WebKitUserContentManager* cont
     g_signal_connect(content, "script-message-received::ipc",
                      G_CALLBACK(guarded<on_script_message>), ref);
     if (drag_drop) connect_file_drops(view, ref);
+    // Before the handlers that may take an event, so every press counts.
+    connect_user_activation(view);
     connect_pointer_input(view, ref);
 }
 
@@ -145,15 +149,16 @@ void apply_settings(Runtime& runtime, WebKitWebView* view, const context::Window
 
 }  // namespace
 
-std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
-                                          const context::WindowConfig& entry) {
+Expected<void> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
+                              const context::WindowConfig& entry) {
     const auto& config = runtime.app.config;
     // Work out the page's address, its scripts and its data folder before
     // anything is created, so that a refusal leaves nothing behind.
-    if (runtime.find_webview(entry.label)) return context::webview_exists_message(entry.label);
+    if (runtime.find_webview(entry.label))
+        return Unexpected{context::webview_exists_message(entry.label)};
     const Url own = context::application_url(config);
     auto address = context::page_address(entry.url, own);
-    if (!address) return address.error();
+    if (!address) return Unexpected{address.error()};
     auto first_address = Url::parse(*address);
     std::string origin = first_address ? bridge::window_origin(*first_address) : "null";
 
@@ -167,7 +172,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     });
 
     auto folder = prepare_data_folder(entry, config);
-    if (!folder) return folder.error();
+    if (!folder) return Unexpected{folder.error()};
 
     // Create the web view in its web context, with its settings, scripts and
     // signals, register it and start loading the page.
@@ -213,9 +218,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     webkit_user_content_manager_register_script_message_handler(content.get(),
                                                                 page_names::message_handler);
 
-    auto* ref = attach_to(view, "morvik-webview-ref",
-                          std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
-    connect_user_activation(view);
+    auto* ref = attach_to(view, std::make_unique<WebviewRef>(WebviewRef{&runtime, entry.label}));
     // The window's foot: the notices under the downloads. The downloads hear
     // of every navigation before the window's own decision answers it.
     attach_notice_bar(view, box);
@@ -229,11 +232,9 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();
-    record->label = entry.label;
     record->window_label = window.label;
     record->view = view;
     record->window_origin = origin;
-    set_webview_label(view, entry.label);
     {
         std::lock_guard guard(runtime.webviews_lock);
         runtime.webviews.emplace(entry.label, std::move(record));
@@ -247,7 +248,7 @@ std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window
     gtk_widget_grab_focus(GTK_WIDGET(view));
 
     connect_resize_edges(view);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace morvik::shell

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/expected.hpp"
 #include "context/config.hpp"
 #include "shell/app/runtime.hpp"
 
@@ -12,7 +13,7 @@ namespace morvik::shell {
 
 // Prepares and creates the web view of `window` from its entry, packs it
 // into `box`, registers it and starts loading its page.
-std::optional<std::string> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
-                                          const context::WindowConfig& entry);
+Expected<void> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* box,
+                              const context::WindowConfig& entry);
 
 }  // namespace morvik::shell

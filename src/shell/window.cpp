@@ -89,8 +89,8 @@ gboolean on_window_event(GtkWidget*, GdkEvent*, gpointer) {
 void on_scale_factor(GObject*, GParamSpec*, gpointer) {}
 
 void connect_window_signals(GtkWindow* window, Runtime& runtime, const std::string& label) {
-    auto* signals = attach_to(window, "morvik-window-signals",
-                              std::make_unique<WindowSignals>(WindowSignals{&runtime, label}));
+    auto* signals =
+        attach_to(window, std::make_unique<WindowSignals>(WindowSignals{&runtime, label}));
     g_signal_connect(window, "delete-event", G_CALLBACK(guarded<on_delete_event>), signals);
     g_signal_connect(window, "destroy", G_CALLBACK(guarded<on_destroy>), signals);
     for (const char* name :
@@ -145,18 +145,18 @@ void apply_attributes(GtkWindow* window, const context::WindowConfig& entry) {
 
 }  // namespace
 
-std::optional<std::string> create_window(Runtime& runtime, const context::WindowConfig& entry) {
+Expected<void> create_window(Runtime& runtime, const context::WindowConfig& entry) {
     if (!context::is_valid_window_label(entry.label))
-        return std::string(context::invalid_label_message);
+        return Unexpected{std::string(context::invalid_label_message)};
     {
         std::lock_guard guard(runtime.windows_lock);
         if (runtime.windows.contains(entry.label))
-            return context::window_exists_message(entry.label);
+            return Unexpected{context::window_exists_message(entry.label)};
     }
     {
         std::lock_guard guard(runtime.webviews_lock);
         if (runtime.webviews.contains(entry.label))
-            return context::webview_exists_message(entry.label);
+            return Unexpected{context::webview_exists_message(entry.label)};
     }
 
     auto* window = GTK_WINDOW(gtk_application_window_new(runtime.gtk_app.get()));
@@ -171,9 +171,9 @@ std::optional<std::string> create_window(Runtime& runtime, const context::Window
     record->label = entry.label;
     record->window = window;
 
-    if (auto error = create_webview(runtime, *record, GTK_BOX(box), entry)) {
+    if (auto made = create_webview(runtime, *record, GTK_BOX(box), entry); !made) {
         gtk_widget_destroy(GTK_WIDGET(window));
-        return error;
+        return made;
     }
     connect_window_signals(window, runtime, entry.label);
     {
@@ -182,7 +182,7 @@ std::optional<std::string> create_window(Runtime& runtime, const context::Window
     }
     if (entry.visible) gtk_widget_show_all(GTK_WIDGET(window));
     if (entry.focus && entry.visible) gtk_window_present(window);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace morvik::shell

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/expected.hpp"
 #include "context/config.hpp"
 #include "shell/app/runtime.hpp"
 
@@ -10,6 +11,6 @@ namespace morvik::shell {
 
 // Creates one configured window with its web view and registers both.
 // Returns the error text when the window cannot be created.
-std::optional<std::string> create_window(Runtime& runtime, const context::WindowConfig& entry);
+Expected<void> create_window(Runtime& runtime, const context::WindowConfig& entry);
 
 }  // namespace morvik::shell

@@ -8,10 +8,10 @@ question answers nothing and remembers nothing."""
 import os
 
 from accessible import click, focused, showing, wait_gone, wait_showing, widgets
-from harness import E2ETest, wait_for
+from harness import PORT, E2ETest, wait_for
 from screen_reader import page_objects
 
-QUESTION = "127.0.0.1 wants to show notifications"
+QUESTION = f"http://127.0.0.1:{PORT} wants to show notifications"
 # The sticky header of the page: its colour and its height.
 HEADER = (0xB0, 0x12, 0x5B)
 HEADER_HEIGHT = 60

@@ -58,9 +58,15 @@ class WebGlInBothModes(E2ETest):
         return tuple(data[offset:offset + 3])
 
     def test_a_page_draws_green_reads_it_back_and_shows_it_in_either_mode(self):
-        for mode, composited in (("off", False), ("webkit_default", True)):
-            with self.subTest(mode=mode):
-                app = self.launch(binary=build_of(self, mode))
+        # Off: through WebKit's switch, as Morvik sets it where the quick check
+        # finds no GPU, and through the web view's setting alone, as on a
+        # machine whose answer comes from the GL probe (the user's "0" keeps
+        # the switch away here).
+        for mode, switch, composited in (("off", None, False), ("off", "0", False),
+                                         ("webkit_default", None, True)):
+            with self.subTest(mode=mode, switch=switch):
+                app = self.launch(binary=build_of(self, mode),
+                                  extra_env={"WEBKIT_DISABLE_COMPOSITING_MODE": switch})
                 seen = self.dashboard.report("webgl")
                 self.assertTrue(seen["context"], seen)
                 self.assertTrue(seen["linked"], seen)
@@ -70,7 +76,7 @@ class WebGlInBothModes(E2ETest):
                 window = self.display.window_of(app.pid)
                 wait_for(lambda: self.screen_pixel(window, 48, 48) == GREEN[:3], timeout=15,
                          what=f"the green canvas on the screen ({mode})")
-                self.display.screenshot(self.artifact(f"webgl-{mode}.png"))
+                self.display.screenshot(self.artifact(f"webgl-{mode}-{switch or 'unset'}.png"))
                 # The web process composites the page only in WebKit's mode.
                 if composited:
                     wait_for(lambda: compositor_threads(app.pid) > 0, what="a compositor thread")

@@ -75,18 +75,18 @@ class HandOffs(LinksTest):
         app, window = self.start()
         self.click_row(window, "blank", button=3)
         items = wait_for(lambda: self.accessibility.names("menu item"), what="the context menu")
-        self.assertEqual(items[:4], ["Open Link", "Open Link in New Window",
+        self.assertEqual(items[:4], ["Open Link", "Open Link in Browser",
                                      "Download Linked File", "Copy Link Location"])
         self.assertNotIn("Inspect Element", items)
         self.display.screenshot(self.artifact("links-context-menu.png"))
-        self.click_button("Open Link in New Window", role="menu item")
+        self.click_button("Open Link in Browser", role="menu item")
         self.assertEqual(self.desktop.wait_for_call("browser"), [EXTERNAL])
         self.still_here()
         self.no_other_window(app)
         # A mailto link has no new-window item; "Open Link" hands it off.
         self.click_row(window, "mailto", button=3)
         items = wait_for(lambda: self.accessibility.names("menu item"), what="the context menu")
-        self.assertNotIn("Open Link in New Window", items)
+        self.assertNotIn("Open Link in Browser", items)
         self.click_button("Open Link", role="menu item")
         self.assertEqual(self.desktop.wait_for_call("mail"),
                          ["mailto:someone@example.com?subject=Hello"])

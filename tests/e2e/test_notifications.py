@@ -14,7 +14,8 @@ from harness import PORT, E2ETest, wait_for
 from notification_server import NotificationServer
 
 ORIGIN = f"http://127.0.0.1:{PORT}"
-QUESTION = "127.0.0.1 wants to show notifications"
+# The bar names the origin the answer is kept for, port and scheme too.
+QUESTION = f"{ORIGIN} wants to show notifications"
 
 
 def permissions_file(app):
@@ -231,7 +232,8 @@ class SharedFolder(NotificationTest):
         allow = self.ask(first)
         self.to_front(second)
         self.press_button(second, self.TURN_ON)
-        wait_showing(self.display, second.pid, "label", "localhost wants to show notifications")
+        wait_showing(self.display, second.pid, "label",
+                     f"{self.OTHER_ORIGIN} wants to show notifications")
         block = wait_showing(self.display, second.pid, "push button", "Block", sensitive=True)
         click(self.display, block)
         self.to_front(first)

@@ -4,6 +4,7 @@ dictionary loaded before a text field takes the keyboard."""
 
 import os
 
+from accessible import showing
 from harness import E2ETest, wait_for
 
 
@@ -41,6 +42,12 @@ class SpellChecking(E2ETest):
         self.display.run("xdotool", "mousemove", "--window", str(window), "60", "90",
                          "click", "3")
         wait_for(lambda: len(ours()) > before, what="the context menu")
+        items = wait_for(lambda: [w["name"] for w in showing(self.display, app.pid, "menu item")],
+                         what="the menu's items")
+        self.assertIn("receive", items)
+        # Items that could do nothing here are not offered.
+        for idle in ("Ignore Spelling", "Learn Spelling", "No Guesses Found"):
+            self.assertNotIn(idle, items)
         self.display.screenshot(self.artifact("spelling-suggestions.png"))
         self.display.run("xdotool", "key", "Down", "Return")
         self.assertEqual(self.dashboard.report("text")["value"], "receive ")

@@ -137,21 +137,29 @@ class DamagedCookies(StorageTest):
         self.assertNotIn("v6", found)
         self.assertEqual(found.get("last"), "newline-less")
 
-        # The original is kept next to it, as it was, for the user alone.
+        # The original is kept next to it, as it was, and the mended text
+        # that went into the database beside it, each for the user alone;
+        # the cookies are in WebKit's database now.
         copies = [name for name in os.listdir(self.folder) if name.startswith("cookies.damaged-")]
         self.assertEqual(len(copies), 1, os.listdir(self.folder))
         copy = os.path.join(self.folder, copies[0])
         with open(copy, "rb") as f:
-            self.assertEqual(f.read(), damaged)
-        self.assertEqual(stat.S_IMODE(os.stat(copy).st_mode), 0o600)
-        self.assertEqual(stat.S_IMODE(os.stat(cookies).st_mode), 0o600)
-        with open(cookies, "rb") as f:
+            self.assertTrue(f.read() == damaged, "the damaged original changed")
+        texts = [name for name in os.listdir(self.folder) if name.startswith("cookies.text-")]
+        self.assertEqual(len(texts), 1, os.listdir(self.folder))
+        with open(os.path.join(self.folder, texts[0]), "rb") as f:
             mended = f.read()
         self.assertNotIn(b"\0", mended)
-        self.assertIn(b"\tkept\t1\t", mended)  # the page's own cookie went on after them
+        self.assertIn(b"\tv7\tlast\t", mended)
+        for name in (copies[0], texts[0], "cookies"):
+            self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.folder, name)).st_mode), 0o600)
+        with open(cookies, "rb") as f:
+            self.assertEqual(f.read(16), b"SQLite format 3\0")
 
-        # A second start finds nothing to mend.
+        # A second start finds nothing to mend or take in.
         seen = self.run_once()
         self.assertIn("v7=last", seen["cookie"])
-        self.assertEqual(len([name for name in os.listdir(self.folder)
-                              if name.startswith("cookies.damaged-")]), 1)
+        self.assertIn("kept=1", seen["cookie"])  # the page's own cookie of the first run
+        for mark in ("cookies.damaged-", "cookies.text-"):
+            self.assertEqual(len([name for name in os.listdir(self.folder)
+                                  if name.startswith(mark)]), 1)

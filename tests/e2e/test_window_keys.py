@@ -223,6 +223,22 @@ class CloseKeysOfAnEmptyWindow(E2ETest):
         press(self.display, window, "ctrl+w")
         self.assertEqual(app.wait(), 0)
 
+    def test_the_find_bar_goes_with_the_page_that_closed(self):
+        app = self.launch()
+        self.dashboard.report("opened")
+        window = self.display.window_of(app.pid)
+        press(self.display, window, "ctrl+f")
+        wait_showing(self.display, app.pid, "text")
+        self.dashboard.flags.add("close")
+        self.dashboard.report("closing")
+        wait_for(lambda: "WebKitWebProces" not in process_names(app.pid),
+                 what="the page's web process to end")
+        # Its buttons would act on the page's find state, gone with the page.
+        wait_gone(self.display, app.pid, "text")
+        self.assertEqual(showing(self.display, app.pid, "push button", "Next match"), [])
+        press(self.display, window, "ctrl+w")
+        self.assertEqual(app.wait(), 0)
+
 
 class FullScreen(E2ETest):
     scenario = "fullscreen"
@@ -259,5 +275,33 @@ class FullScreen(E2ETest):
         press(self.display, window, "Escape")
         self.assertFalse(self.dashboard.report("fullscreen")["on"])
         wait_for(lambda: self.display.geometry(window) == (1200, 800), what="the window again")
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+    def test_a_page_taken_out_of_full_screen_needs_a_new_click_to_go_back(self):
+        def again(handler, query):
+            handler.send_response(302)
+            handler.send_header("Location", "/fullscreen?again=1")
+            handler.send_header("Content-Length", "0")
+            handler.end_headers()
+        self.dashboard.routes["/"] = again
+        app = self.launch()
+        self.dashboard.report("loaded")
+        window = self.display.window_of(app.pid)
+        for key in ("F11", "Escape"):
+            with self.subTest(key):
+                self.dashboard.drain()
+                self.display.run("xdotool", "mousemove", "--window", str(window), "60", "95",
+                                 "click", "1")
+                self.assertTrue(self.dashboard.report("fullscreen")["on"])
+                wait_for(lambda: self.display.geometry(window) == (1600, 1000),
+                         what="the page full screen")
+                press(self.display, window, key)
+                self.assertFalse(self.dashboard.report("fullscreen")["on"])
+                # The page asked straight back, with the key's own gesture.
+                self.assertFalse(self.dashboard.report("again")["entered"])
+                wait_for(lambda: self.display.geometry(window) == (1200, 800),
+                         what="the window again")
+        self.assertEqual(self.display.geometry(window), (1200, 800))
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)

@@ -15,9 +15,9 @@ int main(int argc, char**) {
                             : morvik::context::build_context_with("https://dashboard.example/",
                                                                   "1.0.x", std::move(assets));
         },
-        [](morvik::app::Builder, morvik::context::AppContext) -> std::optional<std::string> {
+        [](morvik::app::Builder, morvik::context::AppContext) -> morvik::Expected<void> {
             std::fputs("the shell must not run\n", stderr);
-            return std::nullopt;
+            return {};
         });
     return 0;
 }

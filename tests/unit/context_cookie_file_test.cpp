@@ -117,5 +117,80 @@ TEST_F(CookieFile, NothingIsReplacedWhenTheOriginalCannotBeKept) {
     EXPECT_EQ(entries(), 100u);
 }
 
+const std::string sqlite_head("SQLite format 3\0\x10\x00\x01\x01", 20);
+
+TEST_F(CookieFile, ADatabaseIsNeverMendedAsText) {
+    put(file_, sqlite_head + std::string(4096, '\0'));
+    EXPECT_EQ(mend_cookie_file(file_, now), std::nullopt);
+    EXPECT_EQ(read(file_), sqlite_head + std::string(4096, '\0'));
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(CookieFile, ATextFileIsTakenInOnceAndThenKeptAside) {
+    const std::string text = "# HTTP Cookie File\n" + a + "#HttpOnly_" + b;
+    put(file_, text);
+    auto import = take_text_cookie_file(folder_, now);
+    ASSERT_TRUE(import);
+    // Out of the database's way, so that WebKit makes a new one.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file_)));
+    EXPECT_EQ(import->pending, folder_ / pending_cookie_import);
+    EXPECT_EQ(mode_of(import->pending), 0600u);
+    ASSERT_EQ(import->cookies.size(), 2u);
+    EXPECT_EQ(import->cookies[0],
+              (TextCookie{"127.0.0.1", false, "/", false, 1893456000, "a", "1", SameSite::lax}));
+    EXPECT_TRUE(import->cookies[1].http_only);
+    EXPECT_EQ(import->cookies[1].domain, "127.0.0.1");
+
+    // A start cut short before the cookies were all in takes them in again.
+    put(file_, sqlite_head);
+    auto again = take_text_cookie_file(folder_, now);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->cookies, import->cookies);
+
+    const auto kept = finish_text_cookie_import(*again, now);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, folder_ / "cookies.text-20260107T101530Z");
+    EXPECT_EQ(read(*kept), text);
+    EXPECT_EQ(mode_of(*kept), 0600u);
+    EXPECT_EQ(take_text_cookie_file(folder_, now), std::nullopt);
+    EXPECT_EQ(read(file_), sqlite_head);
+}
+
+TEST_F(CookieFile, NothingIsTakenFromADatabaseAnEmptyFileOrALink) {
+    EXPECT_EQ(take_text_cookie_file(folder_, now), std::nullopt);
+    put(file_, "");
+    EXPECT_EQ(take_text_cookie_file(folder_, now), std::nullopt);
+    put(file_, sqlite_head);
+    EXPECT_EQ(take_text_cookie_file(folder_, now), std::nullopt);
+    fs::remove(file_);
+    put(folder_ / "outside", a);
+    fs::create_symlink(folder_ / "outside", file_);
+    EXPECT_EQ(take_text_cookie_file(folder_, now), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(read(folder_ / "outside"), a);
+}
+
+TEST_F(CookieFile, LinksWhereTheDatabaseGoesAreMovedAsideNotFollowed) {
+    put(folder_ / "outside", a);
+    for (const char* name : {"cookies", "cookies-journal", "cookies-wal", "cookies-shm"})
+        fs::create_symlink(folder_ / "outside", folder_ / name);
+    put(folder_ / "cookies.link-20260107T101530Z", "taken");
+    const auto moved = move_cookie_links_aside(folder_, now);
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_EQ(moved[0], folder_ / "cookies.link-20260107T101530Z-2");
+    EXPECT_EQ(moved[1], folder_ / "cookies-journal.link-20260107T101530Z");
+    for (const auto& path : moved) EXPECT_TRUE(fs::is_symlink(path)) << path;
+    for (const char* name : {"cookies", "cookies-journal", "cookies-wal", "cookies-shm"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / name))) << name;
+    EXPECT_EQ(read(folder_ / "outside"), a);
+    EXPECT_EQ(read(folder_ / "cookies.link-20260107T101530Z"), "taken");
+
+    // A regular database and journal stay where they are.
+    put(file_, sqlite_head);
+    put(folder_ / "cookies-journal", "journal");
+    EXPECT_TRUE(move_cookie_links_aside(folder_, now).empty());
+    EXPECT_EQ(read(file_), sqlite_head);
+}
+
 }  // namespace
 }  // namespace morvik::context

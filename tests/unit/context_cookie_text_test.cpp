@@ -127,5 +127,24 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(TextCookies, EachCookieLineAsLibsoupReadsIt) {
+    const std::string text = header + cookie_a + cookie_b + "\x89junk\n" + cookie_c + older +
+                             "127.0.0.1\tFALSE\t/\tFALSE\t1000\texpired\t1\tLax\n" +
+                             "127.0.0.1\tFALSE\t/\tFALSE\t99999999999999999999\tfar\t1\tNone";
+    const auto cookies = text_cookies(text, 1767780930);
+    ASSERT_EQ(cookies.size(), 5u);
+    EXPECT_EQ(cookies[0],
+              (TextCookie{"127.0.0.1", false, "/", false, 1893456000, "a", "1", SameSite::lax}));
+    EXPECT_EQ(cookies[1], (TextCookie{".example.com", true, "/app", true, 1893456000, "session",
+                                      "x-Y_z.9", SameSite::strict}));
+    EXPECT_EQ(cookies[2], (TextCookie{"dashboard.morvik.app", false, "/", true, 4102444800, "c", "",
+                                      SameSite::none}));
+    EXPECT_EQ(cookies[3],
+              (TextCookie{"127.0.0.1", false, "/", false, 1893456000, "old", "1", std::nullopt}));
+    // Past the largest expiry that can be held: as far off as it goes.
+    EXPECT_EQ(cookies[4].name, "far");
+    EXPECT_EQ(cookies[4].expires, UINT64_MAX);
+}
+
 }  // namespace
 }  // namespace morvik::context

@@ -75,11 +75,38 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"other", Request::other, true, Answer::allow, false, Decision::refuse}),
     [](const testing::TestParamInfo<DecisionCase>& param) { return param.param.name; });
 
-TEST(NotificationQuestion, NamesTheHost) {
+TEST(NotificationQuestion, NamesTheSite) {
     EXPECT_EQ(notification_question("dashboard.morvik.app"),
               "dashboard.morvik.app wants to show notifications");
-    EXPECT_EQ(notification_question("127.0.0.1"), "127.0.0.1 wants to show notifications");
+    EXPECT_EQ(notification_question("http://127.0.0.1:48100"),
+              "http://127.0.0.1:48100 wants to show notifications");
 }
+
+struct SiteCase {
+    std::string url;
+    std::string name;
+};
+
+class SiteName : public testing::TestWithParam<SiteCase> {};
+
+// Every origin the answers keep apart reads apart.
+TEST_P(SiteName, NamesWhatTheAnswerIsRememberedFor) {
+    auto url = Url::parse(GetParam().url);
+    ASSERT_TRUE(url) << GetParam().url;
+    EXPECT_EQ(site_name(*url), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, SiteName,
+    testing::Values(SiteCase{"https://dashboard.morvik.app/board?x=1", "dashboard.morvik.app"},
+                    SiteCase{"https://dashboard.morvik.app:443/", "dashboard.morvik.app"},
+                    SiteCase{"https://dashboard.morvik.app:8443/", "dashboard.morvik.app:8443"},
+                    SiteCase{"http://dashboard.morvik.app/", "http://dashboard.morvik.app"},
+                    SiteCase{"http://dashboard.morvik.app:80/", "http://dashboard.morvik.app"},
+                    SiteCase{"http://127.0.0.1:48100/", "http://127.0.0.1:48100"},
+                    SiteCase{"http://[::1]:8080/", "http://[::1]:8080"},
+                    SiteCase{"https://DASHBOARD.Morvik.app/", "dashboard.morvik.app"},
+                    SiteCase{"https://b\u00fccher.example/", "xn--bcher-kva.example"}));
 
 // --- The file of remembered answers ----------------------------------------
 

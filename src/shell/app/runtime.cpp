@@ -5,10 +5,10 @@ namespace morvik::shell {
 Runtime::Runtime(app::Builder b, context::AppContext context, app::SandboxCheck check)
     : builder(std::move(b)), app(std::move(context)), sandbox(std::move(check)) {}
 
-WebviewRecord* Runtime::find_webview(std::string_view label) {
+MainThreadRef<WebviewRecord> Runtime::find_webview(std::string_view label) {
     std::lock_guard guard(webviews_lock);
     auto it = webviews.find(label);
-    return it == webviews.end() || !it->second->view ? nullptr : it->second.get();
+    return MainThreadRef(it == webviews.end() || !it->second->view ? nullptr : it->second.get());
 }
 
 std::string Runtime::window_label_of(std::string_view webview_label) {
@@ -28,7 +28,7 @@ std::string Runtime::window_label_of(std::string_view webview_label) {
 
 void Runtime::evaluate(std::string webview_label, std::string script) {
     auto run = [this, label = std::move(webview_label), script = std::move(script)] {
-        if (auto* record = find_webview(label))
+        if (auto record = find_webview(label))
             webkit_web_view_evaluate_javascript(record->view, script.data(),
                                                 static_cast<gssize>(script.size()), nullptr,
                                                 nullptr, nullptr, nullptr, nullptr);

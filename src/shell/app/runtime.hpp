@@ -37,13 +37,32 @@ struct WindowRecord {
     mutable std::mutex lock;      // guards the label for the access decision
 };
 
+// A web view's record; its label is its key in Runtime::webviews.
 struct WebviewRecord {
-    std::string label;
     std::string window_label;
     WebKitWebView* view = nullptr;  // owned by its window; null once destroyed
     std::string window_origin;      // for the application scheme's answers
     DragState drag;
     bridge::ExtraButtonState extra_buttons;
+};
+
+// A record for the main thread alone. Records are added and removed only on
+// the main thread, so one found there stays valid until that thread removes
+// it: use it before returning to the loop, never keep it, never hand it to
+// another thread (which reads copies under the lock instead).
+template <class T>
+class MainThreadRef {
+  public:
+    explicit MainThreadRef(T* record) noexcept : record_(record) {}
+    MainThreadRef(const MainThreadRef&) = delete;
+    MainThreadRef& operator=(const MainThreadRef&) = delete;
+
+    T* operator->() const noexcept { return record_; }
+    T& operator*() const noexcept { return *record_; }
+    explicit operator bool() const noexcept { return record_ != nullptr; }
+
+  private:
+    T* record_;
 };
 
 struct WebContextRecord {
@@ -81,8 +100,8 @@ struct Runtime {
     std::mutex contexts_lock;
     std::map<std::optional<std::string>, WebContextRecord> contexts;
 
-    // Main thread: the web view of that label, or null when it is gone.
-    WebviewRecord* find_webview(std::string_view label);
+    // Main thread only: the web view of that label, empty when it is gone.
+    MainThreadRef<WebviewRecord> find_webview(std::string_view label);
     // Any thread: reads the label of the window that holds `webview_label`,
     // under that window's lock.
     std::string window_label_of(std::string_view webview_label);

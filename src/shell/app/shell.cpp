@@ -29,18 +29,21 @@ bool on_main_thread() {
 void create_configured_windows(Runtime& runtime) {
     for (const auto& entry : runtime.app.config.app.windows) {
         if (!entry.create) continue;
-        if (auto error = create_window(runtime, entry)) panic("Failed to setup app: " + *error);
+        if (auto made = create_window(runtime, entry); !made)
+            panic("Failed to setup app: " + made.error());
     }
     runtime.app.assets.setup();
-    if (auto error = runtime.builder.setup()) panic("Failed to setup app: " + *error);
+    if (auto set_up = runtime.builder.setup(); !set_up)
+        panic("Failed to setup app: " + set_up.error());
 }
 
 }  // namespace
 
-std::optional<std::string> run_shell(app::Builder builder, context::AppContext context,
-                                     std::optional<graphics::Compositing> compositing,
-                                     bool compositing_switch_set) {
-    if (!on_main_thread()) return "the event loop can only be created on the main thread";
+Expected<void> run_shell(app::Builder builder, context::AppContext context,
+                         std::optional<graphics::Compositing> compositing,
+                         bool compositing_switch_set) {
+    if (!on_main_thread())
+        return Unexpected{"the event loop can only be created on the main thread"};
 
     // Started before GTK so that the bubblewrap run, and a GL probe when one
     // is needed, overlap GTK's start-up.
@@ -90,7 +93,8 @@ std::optional<std::string> run_shell(app::Builder builder, context::AppContext c
         g_application_register(G_APPLICATION(runtime->gtk_app.get()), nullptr, &raw);
         error.reset(raw);
     }
-    if (error) return std::string("failed to register the GTK application: ") + error->message;
+    if (error)
+        return Unexpected{std::string("failed to register the GTK application: ") + error->message};
     g_signal_connect(runtime->gtk_app.get(), "activate",
                      G_CALLBACK(+[](GApplication*, gpointer) {}), nullptr);
 

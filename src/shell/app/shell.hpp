@@ -5,6 +5,7 @@
 
 #include "app/builder.hpp"
 #include "app/startup.hpp"
+#include "common/expected.hpp"
 #include "context/app_context.hpp"
 #include "graphics/compositing.hpp"
 
@@ -17,9 +18,9 @@ namespace morvik::shell {
 // machine, for builds that test one mode on any machine.
 // `compositing_switch_set` says that WebKit's compositing switch was set for
 // this process at its start, so programs started for the user go without it.
-std::optional<std::string> run_shell(app::Builder builder, context::AppContext context,
-                                     std::optional<graphics::Compositing> compositing = {},
-                                     bool compositing_switch_set = false);
+Expected<void> run_shell(app::Builder builder, context::AppContext context,
+                         std::optional<graphics::Compositing> compositing = {},
+                         bool compositing_switch_set = false);
 
 // The whole program for a context builder: runtime start, the start-up
 // sequence and this shell. Returns only if the shell's run returns.

@@ -9,7 +9,7 @@
 namespace morvik::shell {
 
 void handle_script_message(Runtime& runtime, const std::string& webview_label, JSCValue* value) {
-    auto* record = runtime.find_webview(webview_label);
+    auto record = runtime.find_webview(webview_label);
     if (!record) return;  // the web view is gone: the message is dropped
     GCharPtr text(jsc_value_to_string(value));
     // A message says nothing of the frame that sent it: its origin is the

@@ -134,7 +134,7 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
     Runtime& runtime = *handler->runtime;
     std::string origin = handler->window_origin;
     if (const char* label = webview_label_of(webkit_uri_scheme_request_get_web_view(request)))
-        if (auto* record = runtime.find_webview(label)) origin = record->window_origin;
+        if (auto record = runtime.find_webview(label)) origin = record->window_origin;
     finish_with(request, bridge::serve_app_scheme(webkit_uri_scheme_request_get_uri(request),
                                                   runtime.app.assets, origin, runtime.app.config));
 }

@@ -3,7 +3,9 @@
 #include <glib-object.h>
 #include <glib.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace morvik::shell {
@@ -56,14 +58,33 @@ struct GBytesDeleter {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 
-// Hands `state` to `object`: GLib frees it when the object is finalised, so
-// signal handlers of the object may use the returned pointer for its life.
+// Per-object state: at most one T on each object, in a slot of T's own.
+// The slot's quark is named by the address of a tag of T's, so that two types
+// never share a slot, whatever their names (two files may each have a
+// `State` of their own).
 template <class T>
-T* attach_to(gpointer object, const char* key, std::unique_ptr<T> state) {
+GQuark state_quark() {
+    static constexpr char tag = 0;
+    const auto address = reinterpret_cast<std::uintptr_t>(&tag);
+    return g_quark_from_string(("morvik-state-" + std::to_string(address)).c_str());
+}
+
+// Hands `state` to `object` (replacing an earlier T of its): GLib frees it
+// when the object is finalised, after the object's signal handlers are gone,
+// so a handler of the object may use the returned pointer for its life.
+template <class T>
+T* attach_to(gpointer object, std::unique_ptr<T> state) {
     T* raw = state.get();
-    g_object_set_data_full(G_OBJECT(object), key, state.release(),
-                           [](gpointer p) { std::unique_ptr<T> owned(static_cast<T*>(p)); });
+    g_object_set_qdata_full(G_OBJECT(object), state_quark<T>(), state.release(),
+                            [](gpointer p) { std::unique_ptr<T> owned(static_cast<T*>(p)); });
     return raw;
+}
+
+// The T attached to `object`, or null when it has none (or for no object).
+template <class T>
+T* state_of(gpointer object) noexcept {
+    return object ? static_cast<T*>(g_object_get_qdata(G_OBJECT(object), state_quark<T>()))
+                  : nullptr;
 }
 
 }  // namespace morvik::shell

@@ -1,11 +1,20 @@
 #include "shell/common/page_overlay.hpp"
 
+#include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 
 namespace morvik::shell {
 namespace {
 
-constexpr const char* top_bars_key = "morvik-top-bars";
+// The box at the overlay's top that holds the bars; owned by the overlay's
+// widget tree.
+struct TopBars {
+    GtkWidget* box;
+};
+
+void destroy_bar(GtkWidget*, gpointer bar) {
+    gtk_widget_destroy(GTK_WIDGET(bar));
+}
 
 }  // namespace
 
@@ -16,7 +25,7 @@ GtkWidget* page_overlay(GtkWidget* content) {
     gtk_box_pack_start(GTK_BOX(column), top_bars, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), content, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(overlay), column);
-    g_object_set_data(G_OBJECT(overlay), top_bars_key, top_bars);
+    attach_to(overlay, std::make_unique<TopBars>(TopBars{top_bars}));
     return overlay;
 }
 
@@ -28,9 +37,13 @@ GtkOverlay* overlay_of(GtkWidget* inside) {
 bool add_top_bar(GtkWidget* inside, GtkWidget* bar) {
     GtkOverlay* overlay = overlay_of(inside);
     if (!overlay) return false;
-    auto* top_bars = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(overlay), top_bars_key));
+    auto* top_bars = state_of<TopBars>(overlay);
     if (!top_bars) return false;
-    gtk_box_pack_start(GTK_BOX(top_bars), bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(top_bars->box), bar, FALSE, FALSE, 0);
+    // A bar serves the page of `inside` and goes with it: its handlers hold
+    // state that web view owns, and a window whose page closed stays.
+    g_signal_connect_object(inside, "destroy", G_CALLBACK(guarded<destroy_bar>), bar,
+                            GConnectFlags{});
     return true;
 }
 

@@ -15,7 +15,8 @@ GtkWidget* page_overlay(GtkWidget* content);
 GtkOverlay* overlay_of(GtkWidget* inside);
 
 // Adds `bar` under the bars already there, at the top of the page of
-// `inside`, as wide as the window. False when `inside` is in no page overlay.
+// `inside`, as wide as the window; the bar goes when `inside` does. False
+// when `inside` is in no page overlay.
 bool add_top_bar(GtkWidget* inside, GtkWidget* bar);
 
 // Styles `widget` alone (not its children) with the CSS text `css`.

@@ -8,8 +8,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* page_key = "morvik-window-page";
-
 struct WindowPage {
     WebKitWebView* view = nullptr;
     gulong destroy_handler = 0;
@@ -31,14 +29,14 @@ void on_view_destroy(GtkWidget*, gpointer data) {
 }  // namespace
 
 void set_window_page(GtkWindow* window, WebKitWebView* view) {
-    auto* page = attach_to(window, page_key, std::make_unique<WindowPage>());
+    auto* page = attach_to(window, std::make_unique<WindowPage>());
     page->view = view;
     page->destroy_handler =
         g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_view_destroy>), page);
 }
 
 WebKitWebView* window_page(GtkWindow* window) {
-    auto* page = static_cast<WindowPage*>(g_object_get_data(G_OBJECT(window), page_key));
+    auto* page = state_of<WindowPage>(window);
     return page ? page->view : nullptr;
 }
 

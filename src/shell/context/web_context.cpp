@@ -3,6 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +93,69 @@ void enable_sandbox(Runtime& runtime, WebKitWebContext* context, bool first) {
     }
 }
 
+struct CookiesAdding {
+    std::size_t left = 0;
+    std::size_t failed = 0;
+};
+
+void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
+    auto& adding = *static_cast<CookiesAdding*>(data);
+    GError* error = nullptr;
+    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error)) {
+        ++adding.failed;
+        g_error_free(error);
+    }
+    --adding.left;
+}
+
+// Adds the cookies of a text cookie file to the database, each as libsoup's
+// text storage read it, and waits until the network process has them all:
+// the dashboard's first request must carry them. True when every one went in.
+bool add_text_cookies(WebKitCookieManager* manager,
+                      const std::vector<context::TextCookie>& cookies) {
+    CookiesAdding adding;
+    const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+    for (const auto& c : cookies) {
+        const auto max_age = std::min<std::uint64_t>(c.expires - now, G_MAXINT);
+        std::unique_ptr<SoupCookie, decltype(&soup_cookie_free)> cookie(
+            soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(),
+                            static_cast<int>(max_age)),
+            &soup_cookie_free);
+        soup_cookie_set_secure(cookie.get(), c.secure);
+        soup_cookie_set_http_only(cookie.get(), c.http_only);
+        if (c.same_site)
+            soup_cookie_set_same_site_policy(cookie.get(), *c.same_site == context::SameSite::strict
+                                                               ? SOUP_SAME_SITE_POLICY_STRICT
+                                                           : *c.same_site == context::SameSite::lax
+                                                               ? SOUP_SAME_SITE_POLICY_LAX
+                                                               : SOUP_SAME_SITE_POLICY_NONE);
+        ++adding.left;
+        webkit_cookie_manager_add_cookie(manager, cookie.get(), nullptr, guarded<on_cookie_added>,
+                                         &adding);
+    }
+    // Before the window shows or anything loads; WebKit's answers come
+    // through the default context.
+    while (adding.left > 0) g_main_context_iteration(nullptr, TRUE);
+    return adding.failed == 0;
+}
+
+// WebKit's SQLite storage writes each change of a cookie in a transaction,
+// so that a crash or a full disk never costs a cookie stored before; the
+// text storage rewrote the whole file in place on every change. A text file
+// of an earlier Morvik is taken in once, before the dashboard loads.
+void keep_cookies(WebKitWebsiteDataManager* data, const std::filesystem::path& folder) {
+    const auto now = std::time(nullptr);
+    // SQLite would follow a link in the database's place or a journal's.
+    context::move_cookie_links_aside(folder, now);
+    const auto import = context::take_text_cookie_file(folder, now);
+    auto* manager = webkit_website_data_manager_get_cookie_manager(data);
+    const std::string cookies = (folder / "cookies").string();
+    webkit_cookie_manager_set_persistent_storage(manager, cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    if (import && add_text_cookies(manager, import->cookies))
+        context::finish_text_cookie_import(*import, now);
+}
+
 // The page's navigator.language and the Accept-Language header both follow
 // the user's languages: without a list of its own the sandboxed web process
 // says en-US, as it cannot read the user's locale, while the network process
@@ -120,10 +185,7 @@ GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
         GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
             "base-data-directory", dir.c_str(), "base-cache-directory", dir.c_str(), nullptr));
         context = new_web_context_under(ceiling, data.get());
-        const std::string cookies = (*folder / "cookies").string();
-        webkit_cookie_manager_set_persistent_storage(
-            webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
-            WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+        keep_cookies(data.get(), *folder);
     } else {
         context = new_web_context_under(ceiling, nullptr);
     }

@@ -1,5 +1,6 @@
 #include "shell/downloads/download_bar.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "i18n/translate.hpp"
@@ -9,6 +10,8 @@ namespace morvik::shell {
 namespace {
 
 constexpr int name_width_chars = 40;
+// The strip's tallest: about five rows, then it scrolls.
+constexpr int most_height = 220;
 
 constexpr std::array<const char*, 6> button_labels{N_("Save"),           N_("Cancel"), N_("Open"),
                                                    N_("Show in folder"), N_("Retry"),  nullptr};
@@ -57,7 +60,15 @@ DownloadBar::DownloadBar(GtkBox* window_box) {
     gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
                        0);
     list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(bar), list_, FALSE, FALSE, 0);
+    // The strip asks for the height of its rows up to a limit and scrolls
+    // past it; it never asks for a height the window would grow by.
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), most_height);
+    gtk_container_add(GTK_CONTAINER(scroller), list_);
+    gtk_box_pack_start(GTK_BOX(bar), scroller, FALSE, FALSE, 0);
     gtk_widget_show_all(bar);
     // The window shows all its widgets at once; the bar waits for a row.
     gtk_widget_set_no_show_all(bar, TRUE);
@@ -84,8 +95,10 @@ void DownloadBar::on_bar_destroyed(GtkWidget*, gpointer self) {
 
 void DownloadBar::on_button_clicked(GtkButton* button, gpointer data) {
     auto& row = *static_cast<Row*>(data);
-    const auto which = static_cast<Button>(
-        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "morvik-bar-button")));
+    // Which of the row's buttons it is: its place among them.
+    const auto at = std::find(row.buttons.begin(), row.buttons.end(), GTK_WIDGET(button));
+    if (at == row.buttons.end()) return;
+    const auto which = static_cast<Button>(at - row.buttons.begin());
     // A copy: the click may remove the row, and the handler with it.
     auto on_click = row.on_click;
     if (on_click) on_click(which);
@@ -120,8 +133,6 @@ DownloadBar::DownloadBar::Row& DownloadBar::add(std::function<void(Button)> on_c
         GtkWidget* button =
             button_labels[i] ? gtk_button_new_with_label(_(button_labels[i])) : dismiss_button();
         gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-        g_object_set_data(G_OBJECT(button), "morvik-bar-button",
-                          GINT_TO_POINTER(static_cast<int>(i)));
         g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_button_clicked>), &row);
         gtk_box_pack_start(GTK_BOX(row.box), button, FALSE, FALSE, 0);
         row.buttons[i] = button;

@@ -15,7 +15,8 @@ namespace morvik::shell {
 
 // The strip at the bottom of a window that shows its downloads, one row
 // each. It is hidden while it has no rows; the web view keeps the rest of the
-// window. Main thread only.
+// window, and the strip scrolls rather than grow the window, whatever it
+// holds. Main thread only.
 class DownloadBar {
   public:
     enum class Button { save, cancel, open, show_in_folder, retry, dismiss };

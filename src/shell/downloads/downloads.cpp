@@ -31,14 +31,13 @@
 #include "downloads/start.hpp"
 #include "i18n/translate.hpp"
 #include "permissions/permission_decision.hpp"
+#include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
 #include "shell/common/top_bar.hpp"
 #include "shell/downloads/download_bar.hpp"
 #include "shell/links/desktop.hpp"
-#include "shell/notices/notice_bar.hpp"
-#include "shell/window_features/user_activation.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -47,9 +46,6 @@ using Clock = std::chrono::steady_clock;
 using downloads::Phase;
 using downloads::Starter;
 
-constexpr const char* downloads_key = "morvik-downloads";
-constexpr const char* context_key = "morvik-downloads-connected";
-constexpr const char* record_key = "morvik-downloads-record";
 // The folder of the data folder that records running downloads.
 constexpr const char* record_folder = "running-downloads";
 // Rows beyond this many push out the oldest that is over.
@@ -251,8 +247,7 @@ Transfer::~Transfer() {
 }
 
 Downloads* downloads_of(WebKitWebView* view) {
-    return view ? static_cast<Downloads*>(g_object_get_data(G_OBJECT(view), downloads_key))
-                : nullptr;
+    return state_of<Downloads>(view);
 }
 
 std::filesystem::path chosen_folder() {
@@ -583,8 +578,8 @@ void Downloads::on_button(Transfer& t, DownloadBar::Button button) {
             if (!desktop_opens_file(t.saved)) {
                 t.state.note = downloads::no_program_opens(t.name);
                 show_row(t);
-            } else if (auto error = open_file_on_desktop(GTK_WIDGET(view), t.saved)) {
-                t.state.note = *error;
+            } else if (auto opened = open_file_on_desktop(GTK_WIDGET(view), t.saved); !opened) {
+                t.state.note = opened.error();
                 show_row(t);
             }
             break;
@@ -712,24 +707,26 @@ struct RecordHolder {
     std::shared_ptr<RunningRecord> record;
 };
 
+// Marks a web context whose downloads Morvik handles.
+struct DownloadsConnected {};
+
 void attach_downloads(WebKitWebView* view, GtkBox* window_box,
                       const std::optional<std::filesystem::path>& data_folder) {
     WebKitWebContext* context = webkit_web_view_get_context(view);
-    if (!g_object_get_data(G_OBJECT(context), context_key)) {
+    if (!state_of<DownloadsConnected>(context)) {
         g_signal_connect(context, "download-started", G_CALLBACK(guarded<on_download_started>),
                          nullptr);
-        g_object_set_data(G_OBJECT(context), context_key, GINT_TO_POINTER(1));
+        attach_to(context, std::make_unique<DownloadsConnected>());
     }
-    auto* holder = static_cast<RecordHolder*>(g_object_get_data(G_OBJECT(context), record_key));
+    auto* holder = state_of<RecordHolder>(context);
     bool first = false;
     if (!holder && data_folder) {
-        holder = attach_to(context, record_key, std::make_unique<RecordHolder>());
+        holder = attach_to(context, std::make_unique<RecordHolder>());
         holder->record = std::make_shared<RunningRecord>(*data_folder / record_folder);
         first = true;
     }
-    auto* downloads =
-        attach_to(view, downloads_key,
-                  std::make_unique<Downloads>(view, window_box, holder ? holder->record : nullptr));
+    auto* downloads = attach_to(
+        view, std::make_unique<Downloads>(view, window_box, holder ? holder->record : nullptr));
     if (first)
         for (const auto& interrupted : holder->record->file.interrupted())
             downloads->show_interrupted(interrupted);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/translate.hpp"
 #include "links/context_menu.hpp"
 #include "links/handoff.hpp"
 #include "shell/common/c_callback.hpp"
@@ -41,6 +42,12 @@ links::MenuItem item_of(WebKitContextMenuAction action) {
             return MenuItem::download_audio;
         case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
             return MenuItem::inspect_element;
+        case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+            return MenuItem::ignore_spelling;
+        case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+            return MenuItem::learn_spelling;
+        case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+            return MenuItem::no_guesses_found;
         default:
             return MenuItem::other;
     }
@@ -68,6 +75,9 @@ std::string uri_for(links::MenuItem item, WebKitHitTestResult* hit) {
             break;
         case MenuItem::open_frame_in_new_window:
         case MenuItem::inspect_element:
+        case MenuItem::ignore_spelling:
+        case MenuItem::learn_spelling:
+        case MenuItem::no_guesses_found:
         case MenuItem::other:
             break;
     }
@@ -96,8 +106,11 @@ void on_choice(GSimpleAction*, GVariant*, gpointer data) {
 
 // WebKit finds a chosen item's action by its name: each needs its own.
 WebKitContextMenuItem* own_item(WebKitWebView* view, WebKitContextMenuItem* stock,
-                                links::MenuFate fate, std::string uri, std::size_t position) {
+                                links::MenuItem which, links::MenuFate fate, std::string uri,
+                                std::size_t position) {
     const std::string name = "morvik-menu-choice-" + std::to_string(position);
+    const char* own_label = links::menu_label(which);
+    const std::string label = own_label ? _(own_label) : stock_item_label(stock);
     GObjectPtr<GSimpleAction> action(g_simple_action_new(name.c_str(), nullptr));
     auto choice = std::make_unique<MenuChoice>(
         MenuChoice{GObjectPtr<WebKitWebView>::retain(view), fate, std::move(uri)});
@@ -107,8 +120,8 @@ WebKitContextMenuItem* own_item(WebKitWebView* view, WebKitContextMenuItem* stoc
             std::unique_ptr<MenuChoice> owned(static_cast<MenuChoice*>(data));
         },
         GConnectFlags{});
-    return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()),
-                                                     stock_item_label(stock).c_str(), nullptr);
+    return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label.c_str(),
+                                                     nullptr);
 }
 
 // Separators left at either end, or next to each other, by removed items.
@@ -142,7 +155,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
             continue;
         }
         if (fate != links::MenuFate::remove) {
-            webkit_context_menu_insert(menu, own_item(view, item, fate, uri, position),
+            webkit_context_menu_insert(menu, own_item(view, item, which, fate, uri, position),
                                        static_cast<gint>(position));
             ++position;
         }

@@ -19,12 +19,12 @@ constexpr int file_manager_timeout_ms = 5000;
 
 // The variables Morvik set for itself, kept on the display its launches go
 // through.
-constexpr const char* kept_out_key = "morvik-kept-out-of-launches";
-using KeptOut = std::vector<std::string>;
+struct KeptOut {
+    std::vector<std::string> names;
+};
 
 KeptOut* kept_out_of(GdkDisplay* display) {
-    return display ? static_cast<KeptOut*>(g_object_get_data(G_OBJECT(display), kept_out_key))
-                   : nullptr;
+    return state_of<KeptOut>(display);
 }
 
 // Starts the desktop's program for `uri` in the user's own environment: a
@@ -38,7 +38,7 @@ bool launch_default_for(GtkWindow* parent, const std::string& uri, guint32 time,
     if (!kept_out) return gtk_show_uri_on_window(parent, uri.c_str(), time, error);
     GObjectPtr<GdkAppLaunchContext> context(gdk_display_get_app_launch_context(display));
     gdk_app_launch_context_set_timestamp(context.get(), time);
-    for (const auto& name : *kept_out)
+    for (const auto& name : kept_out->names)
         g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context.get()), name.c_str());
     return g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context.get()),
                                              error);
@@ -89,22 +89,41 @@ void on_show_items_answered(GObject* source, GAsyncResult* result, gpointer data
 
 void keep_out_of_launches(GdkDisplay* display, const char* variable) {
     KeptOut* kept_out = kept_out_of(display);
-    if (!kept_out) kept_out = attach_to(display, kept_out_key, std::make_unique<KeptOut>());
-    kept_out->emplace_back(variable);
+    if (!kept_out) kept_out = attach_to(display, std::make_unique<KeptOut>());
+    kept_out->names.emplace_back(variable);
 }
 
 bool desktop_handles_scheme(std::string_view scheme) {
-    const std::string name(scheme);
-    GObjectPtr<GAppInfo> app(g_app_info_get_default_for_uri_scheme(name.c_str()));
-    return static_cast<bool>(app);
+    return static_cast<bool>(desktop_program_for(scheme));
 }
 
-std::optional<std::string> open_on_desktop(GtkWidget* widget, const std::string& uri) {
+GObjectPtr<GAppInfo> desktop_program_for(std::string_view scheme) {
+    const std::string name(scheme);
+    return GObjectPtr<GAppInfo>(g_app_info_get_default_for_uri_scheme(name.c_str()));
+}
+
+Expected<void> open_with(GtkWidget* widget, GAppInfo* program, const std::string& uri) {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GObjectPtr<GdkAppLaunchContext> context(gdk_display_get_app_launch_context(display));
+    gdk_app_launch_context_set_timestamp(context.get(), gtk_get_current_event_time());
+    // In the user's own environment, as every launch of Morvik's.
+    if (const KeptOut* kept_out = kept_out_of(display))
+        for (const auto& name : kept_out->names)
+            g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context.get()), name.c_str());
+    // A list of one: the address is one argument of the program, whatever
+    // it holds.
+    GList one{const_cast<char*>(uri.c_str()), nullptr, nullptr};
     GError* raw = nullptr;
-    if (launch_default_for(window_of(widget), uri, gtk_get_current_event_time(), &raw))
-        return std::nullopt;
+    if (g_app_info_launch_uris(program, &one, G_APP_LAUNCH_CONTEXT(context.get()), &raw)) return {};
     GErrorPtr error(raw);
-    return std::string(error ? error->message : _("the desktop did not open it"));
+    return Unexpected{std::string(error ? error->message : _("the desktop did not open it"))};
+}
+
+Expected<void> open_on_desktop(GtkWidget* widget, const std::string& uri) {
+    GError* raw = nullptr;
+    if (launch_default_for(window_of(widget), uri, gtk_get_current_event_time(), &raw)) return {};
+    GErrorPtr error(raw);
+    return Unexpected{std::string(error ? error->message : _("the desktop did not open it"))};
 }
 
 bool desktop_opens_file(const std::filesystem::path& file) {
@@ -118,8 +137,7 @@ bool desktop_opens_file(const std::filesystem::path& file) {
     return static_cast<bool>(app);
 }
 
-std::optional<std::string> open_file_on_desktop(GtkWidget* widget,
-                                                const std::filesystem::path& file) {
+Expected<void> open_file_on_desktop(GtkWidget* widget, const std::filesystem::path& file) {
     return open_on_desktop(widget, file_uri(file));
 }
 

@@ -9,9 +9,10 @@
 namespace morvik::shell {
 
 // Answers the navigations that leave the web view: one to an address another
-// program takes (after a user gesture), and one Morvik ignores so that the
-// page stays. Returns whether it answered the decision; navigation decisions
-// only.
+// program takes (after the user's activation, which it uses up; a program
+// other than the browser, mail or telephone is asked about first), and one
+// Morvik ignores so that the page stays. Returns whether it answered the
+// decision; navigation decisions only.
 bool take_leaving_navigation(WebKitWebView* view, WebKitPolicyDecision* decision,
                              WebKitPolicyDecisionType type);
 
@@ -21,7 +22,8 @@ bool take_leaving_navigation(WebKitWebView* view, WebKitPolicyDecision* decision
 void connect_new_window_requests(WebKitWebView* view);
 
 // Carries out a hand-off decision for `uri`: the desktop's program gets it,
-// or the window's notice bar says that none does (or why the desktop failed).
+// the hand-off bar asks first, or the window's notice bar says that none
+// does (or why the desktop failed).
 void carry_out(WebKitWebView* view, links::Handoff handoff, const std::string& uri);
 
 }  // namespace morvik::shell

@@ -19,8 +19,6 @@ constexpr const char* panel_css =
     " border: 1px solid alpha(currentColor, 0.25); border-left-width: 0;"
     " border-bottom-width: 0; border-radius: 0 6px 0 0; padding: 3px 8px; }";
 
-constexpr const char* preview_key = "morvik-link-preview";
-
 struct LinkPreview {
     WebKitWebView* view = nullptr;
     GtkWidget* panel = nullptr;
@@ -52,7 +50,7 @@ gboolean on_leave(GtkWidget*, GdkEventCrossing*, gpointer data) {
 // bars above and below it stay clear.
 gboolean on_child_position(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle* allocation,
                            gpointer view) {
-    auto* preview = static_cast<LinkPreview*>(g_object_get_data(G_OBJECT(view), preview_key));
+    auto* preview = state_of<LinkPreview>(view);
     if (!preview || widget != preview->panel) return FALSE;
     auto& p = *preview;
     int x = 0;
@@ -74,7 +72,7 @@ gboolean on_child_position(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle*
 }  // namespace
 
 void connect_link_preview(WebKitWebView* view, GtkOverlay* overlay) {
-    auto* p = attach_to(view, preview_key, std::make_unique<LinkPreview>());
+    auto* p = attach_to(view, std::make_unique<LinkPreview>());
     p->view = view;
     auto* label = gtk_label_new(nullptr);
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);

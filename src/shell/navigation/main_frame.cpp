@@ -12,8 +12,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* main_frame_key = "morvik-main-frame";
-
 std::optional<Url> parsed(const char* address) {
     if (!address) return std::nullopt;
     auto url = Url::parse(address);
@@ -35,8 +33,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 }  // namespace
 
 void connect_main_frame(WebKitWebView* view, navigation::LocalAddresses local) {
-    auto* frame =
-        attach_to(view, main_frame_key, std::make_unique<navigation::MainFrame>(std::move(local)));
+    auto* frame = attach_to(view, std::make_unique<navigation::MainFrame>(std::move(local)));
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), frame);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
                      frame);
@@ -77,7 +74,7 @@ void decide_in_window_navigation(WebKitWebView* view, WebKitPolicyDecision* deci
 }
 
 navigation::MainFrame* main_frame_of(WebKitWebView* view) {
-    return static_cast<navigation::MainFrame*>(g_object_get_data(G_OBJECT(view), main_frame_key));
+    return state_of<navigation::MainFrame>(view);
 }
 
 }  // namespace morvik::shell

@@ -8,7 +8,11 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* notice_bar_key = "morvik-notice-bar";
+constexpr const char* row_key = "morvik-notice-row";
+// Rows shown at once; more only count.
+constexpr std::size_t most_rows = 3;
+// What the Dismiss button of the row that counts the others carries.
+constexpr int others_row = -1;
 
 GtkWidget* dismiss_button() {
     GtkWidget* button =
@@ -23,7 +27,7 @@ GtkWidget* dismiss_button() {
 
 }  // namespace
 
-NoticeBar::NoticeBar(GtkBox* window_box) {
+NoticeBar::NoticeBar(GtkBox* window_box) : notices_(most_rows) {
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     bar_ = GObjectPtr<GtkWidget>::retain(bar);
     gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
@@ -52,49 +56,62 @@ void NoticeBar::on_bar_destroyed(GtkWidget*, gpointer self) {
 }
 
 void NoticeBar::on_dismiss(GtkButton* button, gpointer self) {
-    // The button sits in its row: the row goes, and the button with it.
-    gtk_widget_destroy(gtk_widget_get_parent(GTK_WIDGET(button)));
-    static_cast<NoticeBar*>(self)->update_visibility();
+    auto& bar = *static_cast<NoticeBar*>(self);
+    const int row = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), row_key));
+    if (row == others_row)
+        bar.notices_.dismiss_others();
+    else
+        bar.notices_.dismiss(static_cast<std::size_t>(row));
+    bar.show_rows();
 }
 
 void NoticeBar::add(const std::string& text) {
-    if (gone_) return;
-    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_set_margin_start(row, 12);
-    gtk_widget_set_margin_end(row, 6);
-    gtk_widget_set_margin_top(row, 4);
-    gtk_widget_set_margin_bottom(row, 4);
-    GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
-    gtk_widget_set_hexpand(label, TRUE);
-    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
-    GtkWidget* button = dismiss_button();
-    g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_dismiss>), this);
-    gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(list_), row, FALSE, FALSE, 0);
-    gtk_widget_show_all(row);
-    update_visibility();
+    notices_.add(text);
+    show_rows();
 }
 
-void NoticeBar::update_visibility() {
+void NoticeBar::show_rows() {
     if (gone_) return;
-    GList* rows = gtk_container_get_children(GTK_CONTAINER(list_));
-    if (rows)
-        gtk_widget_show(bar_.get());
-    else
+    // A handful of rows at most: they are made again each time.
+    GList* old = gtk_container_get_children(GTK_CONTAINER(list_));
+    for (GList* row = old; row; row = row->next) gtk_widget_destroy(GTK_WIDGET(row->data));
+    g_list_free(old);
+
+    auto add_row = [this](const std::string& text, int index) {
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+        gtk_widget_set_margin_start(row, 12);
+        gtk_widget_set_margin_end(row, 6);
+        gtk_widget_set_margin_top(row, 4);
+        gtk_widget_set_margin_bottom(row, 4);
+        GtkWidget* label = gtk_label_new(text.c_str());
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
+        gtk_widget_set_hexpand(label, TRUE);
+        gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+        GtkWidget* button = dismiss_button();
+        g_object_set_data(G_OBJECT(button), row_key, GINT_TO_POINTER(index));
+        g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_dismiss>), this);
+        gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(list_), row, FALSE, FALSE, 0);
+        gtk_widget_show_all(row);
+    };
+    const auto& shown = notices_.shown();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        add_row(notices::row_text(shown[i]), static_cast<int>(i));
+    if (notices_.others()) add_row(notices::others_text(notices_.others()), others_row);
+
+    if (shown.empty() && !notices_.others())
         gtk_widget_hide(bar_.get());
-    g_list_free(rows);
+    else
+        gtk_widget_show(bar_.get());
 }
 
 void attach_notice_bar(WebKitWebView* view, GtkBox* window_box) {
-    attach_to(view, notice_bar_key, std::make_unique<NoticeBar>(window_box));
+    attach_to(view, std::make_unique<NoticeBar>(window_box));
 }
 
 void show_notice(WebKitWebView* view, const std::string& text) {
-    if (!view) return;
-    if (auto* bar = static_cast<NoticeBar*>(g_object_get_data(G_OBJECT(view), notice_bar_key)))
-        bar->add(text);
+    if (auto* bar = state_of<NoticeBar>(view)) bar->add(text);
 }
 
 }  // namespace morvik::shell

@@ -4,14 +4,18 @@
 
 #include <string>
 
+#include "notices/notice_list.hpp"
 #include "shell/common/gobject_ptr.hpp"
 
 namespace morvik::shell {
 
 // The strip at the foot of a window that says what the window could not do
 // for the page (an address no program opens, a program the desktop could not
-// start), one row each with its Dismiss button. It is hidden while it has no
-// rows; the web view keeps the rest of the window. Main thread only.
+// start), one row each with its Dismiss button. The page can raise them by
+// the hundred: the same text folds into one row with a count, and only a few
+// rows show, the rest counted in one more, so the strip never grows the
+// window. It is hidden while it has no rows; the web view keeps the rest of
+// the window. Main thread only.
 class NoticeBar {
   public:
     // Packs the bar at the end of the window's box, below the web view and
@@ -21,19 +25,22 @@ class NoticeBar {
     NoticeBar& operator=(const NoticeBar&) = delete;
     ~NoticeBar();
 
-    // A new row at the bottom with `text` and a Dismiss button.
+    // A new row at the bottom with `text` and a Dismiss button, or one more
+    // count on the row that says it already.
     void add(const std::string& text);
 
   private:
     static void on_dismiss(GtkButton* button, gpointer self);
     static void on_bar_destroyed(GtkWidget* bar, gpointer self);
-    void update_visibility();
+    // Shows the rows as `notices_` holds them.
+    void show_rows();
 
     GObjectPtr<GtkWidget> bar_;
     gulong destroy_handler_ = 0;
     // The window took the bar's widgets down with it.
     bool gone_ = false;
     GtkWidget* list_ = nullptr;
+    notices::NoticeList notices_;
 };
 
 // Gives `view` its window's notice bar, at the end of `window_box`.

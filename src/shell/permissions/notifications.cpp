@@ -10,8 +10,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* permissions_key = "morvik-notification-permissions";
-
 struct OriginList {
     GList* list = nullptr;
 
@@ -52,11 +50,10 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
 
 void remember_notification_answers(WebKitWebContext* context,
                                    const std::optional<std::filesystem::path>& data_folder) {
-    auto* answers =
-        attach_to(context, permissions_key,
-                  std::make_unique<permissions::NotificationPermissions>(
-                      data_folder ? *data_folder / permissions::notification_permissions_file
-                                  : std::filesystem::path()));
+    auto* answers = attach_to(
+        context, std::make_unique<permissions::NotificationPermissions>(
+                     data_folder ? *data_folder / permissions::notification_permissions_file
+                                 : std::filesystem::path()));
     g_signal_connect(context, "initialize-notification-permissions",
                      G_CALLBACK(guarded<on_initialize_permissions>), answers);
 }
@@ -68,8 +65,7 @@ void connect_notifications(WebKitWebView* view, GtkWindow* window) {
 
 permissions::NotificationPermissions& notification_permissions_of(WebKitWebView* view) {
     WebKitWebContext* context = webkit_web_view_get_context(view);
-    auto* answers = static_cast<permissions::NotificationPermissions*>(
-        g_object_get_data(G_OBJECT(context), permissions_key));
+    auto* answers = state_of<permissions::NotificationPermissions>(context);
     if (answers) return *answers;
     // A context made elsewhere (an incognito one) remembers for the run.
     remember_notification_answers(context, std::nullopt);

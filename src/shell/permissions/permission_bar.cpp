@@ -51,8 +51,8 @@ gboolean on_answerable(gpointer data) {
 // The page chooses when the bar comes, so it could bring it under a click
 // meant for the page (the second click of a double click); the answers
 // take clicks only once the bar has been there a moment.
-void show_question(PermissionBar& p, const std::string& host) {
-    gtk_label_set_text(GTK_LABEL(p.question), permissions::notification_question(host).c_str());
+void show_question(PermissionBar& p, const std::string& site) {
+    gtk_label_set_text(GTK_LABEL(p.question), permissions::notification_question(site).c_str());
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_QUESTION);
     gtk_widget_show(p.allow);
     gtk_widget_show(p.block);
@@ -76,11 +76,11 @@ permissions::Request kind_of(WebKitPermissionRequest* request) {
     return Request::other;
 }
 
-// The page's origin and host as the bar names them: only http and https
+// The page's origin, and the name the bar gives it: only http and https
 // pages have an origin that can be asked about and remembered.
 struct PageOrigin {
     std::string origin;
-    std::string host;
+    std::string site;
     bool usable = false;
 };
 
@@ -88,7 +88,7 @@ PageOrigin origin_of(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
     auto url = Url::parse(uri ? uri : "");
     if (!url || (url->scheme() != "http" && url->scheme() != "https") || !url->host()) return {};
-    return {url->origin(), std::string(*url->host()), true};
+    return {url->origin(), permissions::site_name(*url), true};
 }
 
 void answer_all(PermissionBar& p, std::optional<permissions::Answer> answer) {
@@ -137,7 +137,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
             // moved on) replaces the question.
             answer_all(p, std::nullopt);
             p.origin = page.origin;
-            show_question(p, page.host);
+            show_question(p, page.site);
             [[fallthrough]];
         case permissions::Decision::wait:
             p.waiting.push_back(GObjectPtr<WebKitPermissionRequest>::retain(request));
@@ -178,7 +178,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }  // namespace
 
 void connect_permission_bar(WebKitWebView* view) {
-    auto* p = attach_to(view, "morvik-permission-bar", std::make_unique<PermissionBar>());
+    auto* p = attach_to(view, std::make_unique<PermissionBar>());
     p->view = view;
     p->bar = gtk_info_bar_new();
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p->bar), GTK_MESSAGE_QUESTION);

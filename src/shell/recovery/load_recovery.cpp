@@ -244,7 +244,7 @@ void connect_load_recovery(WebKitWebView* view, const std::string& address,
     state->last_page = state->configured;
     state->configured_proxy = std::move(proxy);
     stand_in_for(*state, state->last_page);
-    auto* r = attach_to(view, "morvik-load-recovery", std::move(state));
+    auto* r = attach_to(view, std::move(state));
     g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), r);
     g_signal_connect(view, "load-failed-with-tls-errors",
                      G_CALLBACK(guarded<on_load_failed_with_tls_errors>), r);

@@ -12,7 +12,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* guard_key = "morvik-close-guard";
 constexpr int leave_response = 1;
 constexpr int stay_response = 2;
 constexpr int cancel_downloads_response = 3;
@@ -41,7 +40,7 @@ struct Guard {
 };
 
 Guard* guard_of(GtkWindow* window) {
-    return static_cast<Guard*>(g_object_get_data(G_OBJECT(window), guard_key));
+    return state_of<Guard>(window);
 }
 
 void apply(Guard& g, const window_features::CloseSteps& steps);
@@ -166,7 +165,7 @@ void on_view_destroy(GtkWidget*, gpointer data) {
 
 void connect_close_guard(GtkWindow* window, WebKitWebView* view, EventLoop& loop,
                          CloseDownloads downloads) {
-    auto* g = attach_to(window, guard_key, std::make_unique<Guard>());
+    auto* g = attach_to(window, std::make_unique<Guard>());
     g->window = window;
     g->loop = &loop;
     g->downloads = std::move(downloads);

@@ -57,7 +57,7 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext*, gint x, gint y,
                            GtkSelectionData* data, guint info, guint, gpointer user) {
     // Asked for here alone: WebKit would take the data for one of its own.
     if (info == moz_url_info) g_signal_stop_emission_by_name(widget, "drag-data-received");
-    auto* record = ref_of(user)->record();
+    auto record = ref_of(user)->record();
     if (!record) return;
     auto paths = dropped_files(data);
     if (!paths) return;
@@ -73,7 +73,7 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext*, gint x, gint y,
 
 gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                         gpointer user) {
-    auto* record = ref_of(user)->record();
+    auto record = ref_of(user)->record();
     if (!record) return FALSE;
     record->drag.x = x;
     record->drag.y = y;
@@ -90,20 +90,20 @@ gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint
 
 void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer user) {
     auto* ref = ref_of(user);
-    auto* record = ref->record();
+    auto record = ref->record();
     if (!record || record->drag.phase == DragState::Phase::left) return;
     record->drag.phase = DragState::Phase::leaving;
     // GTK sends drag-leave right before drag-drop; only a leave that no drop
     // follows is a real one.
     ref->runtime->loop.post([later_ref = *ref] {
-        if (auto* later = later_ref.record();
+        if (auto later = later_ref.record();
             later && later->drag.phase == DragState::Phase::leaving)
             later->drag = DragState{};
     });
 }
 
 gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer user) {
-    auto* record = ref_of(user)->record();
+    auto record = ref_of(user)->record();
     // Only a file drag ever leaves the left phase.
     if (!record || record->drag.phase != DragState::Phase::leaving) return FALSE;
     gdk_drop_finish(context, TRUE, time);

@@ -13,7 +13,6 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* find_bar_key = "morvik-find-bar";
 constexpr auto search_options = static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE) |
                                 static_cast<guint32>(WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
@@ -30,7 +29,7 @@ struct FindBar {
 };
 
 FindBar* find_bar_of(WebKitWebView* view) {
-    return view ? static_cast<FindBar*>(g_object_get_data(G_OBJECT(view), find_bar_key)) : nullptr;
+    return state_of<FindBar>(view);
 }
 
 void show_status(FindBar& f) {
@@ -157,7 +156,7 @@ GtkWidget* icon_button(const char* icon, const char* name) {
 }  // namespace
 
 void connect_find_bar(WebKitWebView* view) {
-    auto* f = attach_to(view, find_bar_key, std::make_unique<FindBar>());
+    auto* f = attach_to(view, std::make_unique<FindBar>());
     f->view = view;
     f->controller = webkit_web_view_get_find_controller(view);
 

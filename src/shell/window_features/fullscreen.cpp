@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "i18n/translate.hpp"
+#include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr const char* page_fullscreen_hint = N_("Press Esc to leave full screen");
 constexpr const char* window_fullscreen_hint = N_("Press F11 to leave full screen");
-constexpr const char* hint_key = "morvik-fullscreen-hint";
 constexpr guint hint_seconds = 3;
 // Dark and large enough to read over any page, as full-screen hints are.
 constexpr const char* hint_css =
@@ -56,8 +56,7 @@ void hide_hint(FullscreenHint& h) {
 
 FullscreenHint* hint_of(GtkWindow* window) {
     WebKitWebView* view = window_page(window);
-    return view ? static_cast<FullscreenHint*>(g_object_get_data(G_OBJECT(view), hint_key))
-                : nullptr;
+    return state_of<FullscreenHint>(view);
 }
 
 // WebKit makes the window full screen itself; the hint only tells the way out.
@@ -66,12 +65,31 @@ gboolean on_enter_fullscreen(WebKitWebView*, gpointer data) {
     return FALSE;
 }
 
-gboolean on_leave_fullscreen(WebKitWebView*, gpointer data) {
+gboolean on_leave_fullscreen(WebKitWebView* view, gpointer data) {
+    keep_page_out_of_fullscreen(view);
     hide_hint(*static_cast<FullscreenHint*>(data));
     return FALSE;
 }
 
+// The user's next press meant for the page lets it ask for full screen
+// again. Connected before WebKit's own handling, so the page's handler of
+// that press already may.
+gboolean on_input(GtkWidget* widget, GdkEvent* event, gpointer) {
+    if (activation::activates(input_of(event))) {
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget));
+        if (!webkit_settings_get_enable_fullscreen(settings))
+            webkit_settings_set_enable_fullscreen(settings, TRUE);
+    }
+    return FALSE;
+}
+
 }  // namespace
+
+void keep_page_out_of_fullscreen(WebKitWebView* view) {
+    if (!view) return;
+    withdraw_user_activation(view);
+    webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
+}
 
 bool is_fullscreen(GtkWindow* window) {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
@@ -82,6 +100,7 @@ void toggle_fullscreen(GtkWindow* window) {
     if (!gtk_widget_get_window(GTK_WIDGET(window))) return;
     FullscreenHint* hint = hint_of(window);
     if (is_fullscreen(window)) {
+        keep_page_out_of_fullscreen(window_page(window));
         gtk_window_unfullscreen(window);
         if (hint) hide_hint(*hint);
     } else {
@@ -91,7 +110,7 @@ void toggle_fullscreen(GtkWindow* window) {
 }
 
 void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay) {
-    auto* h = attach_to(view, hint_key, std::make_unique<FullscreenHint>());
+    auto* h = attach_to(view, std::make_unique<FullscreenHint>());
     auto* label = gtk_label_new(_(page_fullscreen_hint));
     h->label = GTK_LABEL(label);
     h->hint = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -109,6 +128,8 @@ void connect_fullscreen_hint(WebKitWebView* view, GtkOverlay* overlay) {
 
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(guarded<on_enter_fullscreen>), h);
     g_signal_connect(view, "leave-fullscreen", G_CALLBACK(guarded<on_leave_fullscreen>), h);
+    for (const char* signal : {"button-press-event", "key-press-event", "touch-event"})
+        g_signal_connect(view, signal, G_CALLBACK(guarded<on_input>), nullptr);
 }
 
 }  // namespace morvik::shell

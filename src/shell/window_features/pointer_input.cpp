@@ -46,7 +46,7 @@ bool multiple_press_follows(const GdkEventButton& event) {
 // events; WebKit would otherwise navigate on its own.
 gboolean on_button_event(GtkWidget* widget, GdkEventButton* event, gpointer user) {
     auto kind = kind_of(event->type);
-    auto* record = static_cast<WebviewRef*>(user)->record();
+    auto record = static_cast<WebviewRef*>(user)->record();
     if (!kind || !record) return event->button == 8 || event->button == 9;
     const bridge::NativeButtonEvent native{
         .kind = *kind,

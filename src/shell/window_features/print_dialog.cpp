@@ -3,17 +3,16 @@
 #include <memory>
 #include <utility>
 
+#include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/window_page.hpp"
-#include "shell/window_features/user_activation.hpp"
 #include "shell/window_features/window_keys.hpp"
 #include "window_features/window_keys.hpp"
 
 namespace morvik::shell {
 namespace {
 
-constexpr const char* printing_key = "morvik-printing";
 // How often the dialog is looked for once WebKit has been asked to run it.
 constexpr guint find_every_ms = 20;
 
@@ -37,8 +36,8 @@ struct Printing {
 };
 
 Printing& printing_of(WebKitWebView* view, GtkWindow* window) {
-    auto* p = static_cast<Printing*>(g_object_get_data(G_OBJECT(view), printing_key));
-    if (!p) p = attach_to(view, printing_key, std::make_unique<Printing>());
+    auto* p = state_of<Printing>(view);
+    if (!p) p = attach_to(view, std::make_unique<Printing>());
     p->window = window;
     return *p;
 }
@@ -144,7 +143,7 @@ void print_soon(WebKitWebView* view, GtkWindow* window) {
 void close_print_dialog(GtkWindow* window) {
     WebKitWebView* view = window_page(window);
     if (!view) return;
-    auto* p = static_cast<Printing*>(g_object_get_data(G_OBJECT(view), printing_key));
+    auto* p = state_of<Printing>(view);
     if (!p || !p->busy) return;
     p->closing = true;
     dismiss(*p);

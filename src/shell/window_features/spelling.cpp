@@ -5,16 +5,18 @@
 #include <vector>
 
 #include "shell/common/c_callback.hpp"
+#include "shell/common/gobject_ptr.hpp"
 #include "window_features/spelling.hpp"
 
 namespace morvik::shell {
 namespace {
 
-constexpr const char* languages_set_key = "morvik-spelling-languages-set";
+// Marks a web context whose spell-checking languages are set.
+struct LanguagesSet {};
 
 void enable_spell_checking(WebKitWebContext* context) {
-    if (g_object_get_data(G_OBJECT(context), languages_set_key)) return;
-    g_object_set_data(G_OBJECT(context), languages_set_key, GINT_TO_POINTER(1));
+    if (state_of<LanguagesSet>(context)) return;
+    attach_to(context, std::make_unique<LanguagesSet>());
 
     std::vector<std::string_view> names;
     for (const char* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/window_page.hpp"
@@ -65,6 +66,9 @@ namespace {
 // Does what a key stands for; false leaves the press to whoever is next.
 // `window` is null where only the web view is known.
 bool perform(WindowAction action, GtkWindow* window, WebKitWebView* view) {
+    // The press was the window's, not the page's: the page cannot set
+    // anything off with it.
+    if (action != WindowAction::none) withdraw_user_activation(view);
     switch (action) {
         case WindowAction::none:
             return false;
@@ -218,7 +222,7 @@ void connect_window_keys(GtkWindow* window) {
     g_signal_connect_after(window, "key-press-event", G_CALLBACK(guarded<on_window_key_press>),
                            nullptr);
     if (WebKitWebView* view = window_page(window)) {
-        auto* tab = attach_to(window, "morvik-page-tab", std::make_unique<PageTab>());
+        auto* tab = attach_to(window, std::make_unique<PageTab>());
         g_signal_connect(view, "key-press-event", G_CALLBACK(guarded<on_page_key>), tab);
         g_signal_connect(window, "key-press-event", G_CALLBACK(guarded<on_tab_back_from_page>),
                          tab);

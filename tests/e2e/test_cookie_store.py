@@ -1,0 +1,231 @@
+"""Cookies kept through what a user's bad day brings: every Morvik process
+killed while the dashboard renews a cookie, a full disk, a text cookie file
+of an earlier Morvik, links planted where the database goes."""
+
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import tempfile
+import time
+
+from harness import E2ETest, wait_for
+from harness.processes import process_tree
+
+FOLDER = "com.morvik.app"
+COUNT = 2000
+SQLITE = b"SQLite format 3\0"
+
+
+def cookie_line(name, value, host="127.0.0.1"):
+    """One line of the text cookie file, as libsoup writes it."""
+    expires = int(time.time()) + 86400
+    return f"{host}\tFALSE\t/\tFALSE\t{expires}\t{name}\t{value}\tLax\n".encode()
+
+
+def kill_every_process(app):
+    """SIGKILL to Morvik and every WebKit process under it at once, as a
+    power cut or the out-of-memory killer ends them."""
+    pids = process_tree(app.pid)
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGSTOP)
+        except OSError:
+            pass
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    app.wait()
+    wait_for(lambda: not any(os.path.exists(f"/proc/{pid}") and not zombie(pid) for pid in pids),
+             what="every process gone")
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+class CookieStore(E2ETest):
+    scenario = "cookie_churn"
+
+    def setUp(self):
+        super().setUp()
+        old = os.umask(0o022)
+        self.addCleanup(os.umask, old)
+
+    def new_data_home(self, parent=None):
+        home = tempfile.mkdtemp(prefix="morvik-cookies-", dir=parent)
+        self.addCleanup(shutil.rmtree, home, True)
+        return home
+
+    def start(self, data_home, kind):
+        self.dashboard.drain()
+        app = self.launch(data_home=data_home)
+        return app, self.dashboard.report(kind, timeout=60)
+
+    def close(self, app):
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+    def store_cookies(self, data_home):
+        """The first start: the page stores COUNT cookies; the window is
+        closed as the user closes it."""
+        app, stored = self.start(data_home, "set")
+        self.assertEqual(stored["count"], COUNT)
+        self.close(app)
+
+    def surviving(self, data_home):
+        """How many of the cookies a start finds."""
+        app, found = self.start(data_home, "found")
+        self.close(app)
+        return found
+
+
+class KilledAtAnyMoment(CookieStore):
+    TRIALS = 10
+
+    def test_no_cookie_is_lost_when_every_process_is_killed_during_a_renewal(self):
+        counts = []
+        for trial in range(self.TRIALS):
+            data_home = self.new_data_home()
+            self.store_cookies(data_home)
+            app, found = self.start(data_home, "found")
+            self.assertEqual(found["count"], COUNT)
+            self.dashboard.report("renewing", timeout=60)
+            kill_every_process(app)
+            counts.append(self.surviving(data_home)["count"])
+        print(f"cookies left of {COUNT} after each of {self.TRIALS} kills: {counts}")
+        # WebKit's database replaces a cookie in two steps, each a
+        # transaction of its own (the old row deleted, the new one added):
+        # a kill between them costs that one cookie, never another.
+        self.assertTrue(all(count >= COUNT - 1 for count in counts), counts)
+
+
+class FullDisk(CookieStore):
+    """The data folder on a small file system of its own, filled up."""
+
+    def mount_small_disk(self):
+        folder = tempfile.mkdtemp(prefix="morvik-small-disk-")
+        self.addCleanup(os.rmdir, folder)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=0700", "tmpfs",
+                                  folder], capture_output=True, text=True)
+        if mounted.returncode != 0:
+            self.skipTest(f"no file system of its own can be mounted here: {mounted.stderr}")
+        self.addCleanup(subprocess.run, ["umount", "-l", folder], check=False)
+        return folder
+
+    @staticmethod
+    def fill(folder):
+        """Fills the file system that holds `folder`; returns the filler."""
+        filler = os.path.join(folder, "filler")
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+        try:
+            for size in (1 << 20, 4096, 1):
+                try:
+                    while True:
+                        os.write(fd, b"\0" * size)
+                except OSError:
+                    pass
+        finally:
+            os.close(fd)
+        return filler
+
+    @staticmethod
+    def stores(data_home):
+        """The files of local storage and IndexedDB, with their sizes."""
+        found = {}
+        for store in ("localstorage", "databases/indexeddb"):
+            top = os.path.join(data_home, FOLDER, store)
+            for root, _, files in os.walk(top):
+                for name in files:
+                    path = os.path.join(root, name)
+                    found[os.path.relpath(path, os.path.join(data_home, FOLDER))] = \
+                        os.path.getsize(path)
+        return found
+
+    def test_no_cookie_is_lost_to_a_full_disk(self):
+        disk = self.mount_small_disk()
+        data_home = self.new_data_home(disk)
+        self.store_cookies(data_home)
+        print("stores before:", self.stores(data_home))
+        filler = self.fill(disk)
+
+        # A run on the full disk: the page renews cookies and writes its
+        # stores, and none of it can be kept.
+        app, found = self.start(data_home, "found")
+        self.assertEqual(found["count"], COUNT)
+        self.dashboard.report("renewing", timeout=60)
+        self.close(app)
+        on_full = self.surviving(data_home)
+        print("stores on the full disk:", self.stores(data_home))
+        os.remove(filler)
+
+        after = self.surviving(data_home)
+        print(f"first start on the full disk: {found}; second: {on_full}; "
+              f"with room again: {after}")
+        self.assertEqual((on_full["count"], after["count"]), (COUNT, COUNT))
+        # IndexedDB cannot be opened while the disk is full, but is kept
+        # whole. (WebKit's network process removes a local-storage database
+        # that it cannot open on a full disk; what it held is gone.)
+        self.assertEqual(after["indexedDB"], "remembered")
+        for name in os.listdir(os.path.join(data_home, FOLDER)):
+            self.assertFalse(name.startswith("cookies.damaged-"), name)
+
+
+class TextCookieFile(CookieStore):
+    def test_a_text_cookie_file_is_taken_in_whole_and_kept_aside(self):
+        data_home = self.new_data_home()
+        folder = os.path.join(data_home, FOLDER)
+        os.makedirs(folder, mode=0o700)
+        text = b"# HTTP Cookie File\n" + b"".join(
+            cookie_line(f"c{i}", f"v{i}") for i in range(COUNT))
+        cookies = os.path.join(folder, "cookies")
+        with open(cookies, "wb") as f:
+            f.write(text)
+        os.chmod(cookies, 0o644)
+
+        self.assertEqual(self.surviving(data_home)["count"], COUNT)
+        with open(cookies, "rb") as f:
+            self.assertEqual(f.read(16), SQLITE)
+        aside = [name for name in os.listdir(folder) if name.startswith("cookies.text-")]
+        self.assertEqual(len(aside), 1, os.listdir(folder))
+        with open(os.path.join(folder, aside[0]), "rb") as f:
+            self.assertTrue(f.read() == text, "the text file changed")
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(folder, aside[0])).st_mode), 0o600)
+        self.assertNotIn("cookies.text-import", os.listdir(folder))
+
+        # Taken in once: the next start reads the database alone.
+        self.assertEqual(self.surviving(data_home)["count"], COUNT)
+        self.assertEqual(len([name for name in os.listdir(folder)
+                              if name.startswith("cookies.text-")]), 1)
+
+    def test_links_where_the_database_goes_are_moved_aside_never_followed(self):
+        data_home = self.new_data_home()
+        folder = os.path.join(data_home, FOLDER)
+        os.makedirs(folder, mode=0o700)
+        outside = {}
+        for name in ("cookies", "cookies-journal", "cookies-wal"):
+            target = os.path.join(data_home, f"outside-{name}")
+            with open(target, "wb") as f:
+                f.write(cookie_line("outside", name))
+            outside[target] = cookie_line("outside", name)
+            os.symlink(target, os.path.join(folder, name))
+
+        self.store_cookies(data_home)
+        self.assertEqual(self.surviving(data_home)["count"], COUNT)
+        for target, contents in outside.items():
+            with open(target, "rb") as f:
+                self.assertTrue(f.read() == contents, f"{target} was written through its link")
+        cookies = os.path.join(folder, "cookies")
+        self.assertFalse(os.path.islink(cookies))
+        with open(cookies, "rb") as f:
+            self.assertEqual(f.read(16), SQLITE)
+        links = sorted(name.split(".link-")[0] for name in os.listdir(folder)
+                       if ".link-" in name and os.path.islink(os.path.join(folder, name)))
+        self.assertEqual(links, ["cookies", "cookies-journal", "cookies-wal"])
