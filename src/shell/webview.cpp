@@ -13,6 +13,7 @@
 #include "shell/common/webview_ref.hpp"
 #include "shell/common/window_page.hpp"
 #include "shell/context/memory_ceiling.hpp"
+#include "shell/context/memory_watch.hpp"
 #include "shell/context/web_context.hpp"
 #include "shell/downloads/downloads.hpp"
 #include "shell/graphics/compositing.hpp"
@@ -229,6 +230,8 @@ Expected<void> create_webview(Runtime& runtime, WindowRecord& window, GtkBox* bo
     connect_main_frame(view, local);
     connect_load_recovery(view, *address, std::move(local),
                           entry.proxy_url ? std::optional(entry.proxy_url->href()) : std::nullopt);
+    watch_web_process_memory(view, web_process_memory_ceiling(runtime.app),
+                             [view] { stop_web_process_for_memory(view); });
     connect_webview_keys(view);
 
     auto record = std::make_unique<WebviewRecord>();

@@ -10,7 +10,7 @@ import shutil
 import tempfile
 import time
 
-from harness import E2ETest, network_processes, pss_kib, wait_for, web_processes
+from harness import Dashboard, E2ETest, network_processes, pss_kib, wait_for, web_processes
 from screen_reader import find, page_objects
 
 MEMORY_MORVIK = os.environ.get("MORVIK_E2E_MEMORY_BINARY", "")
@@ -22,7 +22,7 @@ OVERSHOOT_MIB = 512
 HEADING = "The dashboard used too much memory and was stopped"
 
 
-class MemoryCeiling(E2ETest):
+class MemoryTest(E2ETest):
     scenario = "memory_hog"
 
     def setUp(self):
@@ -36,6 +36,24 @@ class MemoryCeiling(E2ETest):
         headings = find(objects, "heading")
         return objects if headings and headings[0]["name"] == HEADING else None
 
+    def taken_until_stopped(self, app):
+        """What the page reported it took until Morvik's page took its place,
+        and that page as a screen reader finds it."""
+        taken = []
+
+        def stopped():
+            while not self.dashboard.reports.empty():
+                report = self.dashboard.reports.get_nowait()
+                if report.get("kind") == "taken":
+                    taken.append(report["mib"])
+            return self.morviks_page(app.pid)
+
+        objects = wait_for(stopped, timeout=40, step=0.3,
+                           what=f"Morvik's page saying {HEADING!r}")
+        return taken, objects
+
+
+class MemoryCeiling(MemoryTest):
     def window_frames(self, window, count=2, gap=0.6):
         """`count` captures of the window's content, `gap` seconds apart."""
         frames = []
@@ -64,17 +82,7 @@ class MemoryCeiling(E2ETest):
         first, second = self.window_frames(window)
         self.assertNotEqual(first, second, "the window did not repaint while the page grew")
 
-        taken = []
-
-        def stopped():
-            while not self.dashboard.reports.empty():
-                report = self.dashboard.reports.get_nowait()
-                if report.get("kind") == "taken":
-                    taken.append(report["mib"])
-            return self.morviks_page(app.pid)
-
-        objects = wait_for(stopped, timeout=40, step=0.3,
-                           what=f"Morvik's page saying {HEADING!r}")
+        taken, objects = self.taken_until_stopped(app)
         self.assertTrue(taken, "the page reported nothing it took")
         self.assertLess(max(taken), LIMIT_MIB + OVERSHOOT_MIB, taken)
         self.assertFalse(set(hog) & set(web_processes(app.pid)), "the web process was not stopped")
@@ -104,18 +112,13 @@ class MemoryCeiling(E2ETest):
         self.assertEqual(app.wait(), 0)
 
 
-class NetworkProcessCeiling(E2ETest):
+class NetworkProcessCeiling(MemoryTest):
     """A dashboard that keeps Blobs without end grows WebKit's network
     process, where their bytes are kept, not its web process: that process
     is held to the same ceiling, and once it is stopped the memory it held
     is the machine's again."""
 
     scenario = "blob_flood"
-
-    def setUp(self):
-        super().setUp()
-        if not MEMORY_MORVIK or not os.path.exists(MEMORY_MORVIK) or not LIMIT_MIB:
-            self.skipTest("the build with a small memory limit is not given")
 
     def test_blobs_without_end_stop_the_network_process_at_the_limit(self):
         app = self.launch(binary=MEMORY_MORVIK)
@@ -145,4 +148,35 @@ class NetworkProcessCeiling(E2ETest):
         self.display.screenshot(self.artifact("memory-ceiling-network.png"))
         window = self.display.window_of(app.pid)
         self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+
+class FastHog(Dashboard):
+    """The page taking 64 MiB every 62 ms: a gigabyte a second."""
+
+    def __init__(self):
+        super().__init__("memory_hog")
+
+    def transform(self, path, body):
+        if path.endswith("memory_hog.html"):
+            line = b"const STEP_MIB = 16, EVERY_MS = 250, CAP_MIB = 1536"
+            assert line in body
+            return body.replace(line, b"const STEP_MIB = 64, EVERY_MS = 62, CAP_MIB = 2048")
+        return body
+
+
+class FastRunaway(MemoryTest):
+    dashboard_class = FastHog
+
+    def test_a_page_taking_a_gigabyte_a_second_ends_within_a_gigabyte_of_the_limit(self):
+        app = self.launch(binary=MEMORY_MORVIK)
+        self.dashboard.report("loaded")
+        self.dashboard.report("stored")
+        hog = web_processes(app.pid)
+        taken, objects = self.taken_until_stopped(app)
+        self.assertTrue(taken, "the page reported nothing it took")
+        self.assertLess(max(taken), LIMIT_MIB + 1024, taken)
+        self.assertFalse(set(hog) & set(web_processes(app.pid)), "the web process was not stopped")
+        self.assertEqual([b["name"] for b in find(objects, "push button")], ["Reload"])
+        self.display.close_window(self.display.window_of(app.pid))
         self.assertEqual(app.wait(), 0)

@@ -40,6 +40,8 @@ struct Recovery {
     std::optional<std::string> configured_proxy;
     std::string failed_proxy;
     bool tunnel_refused = false;
+    // Morvik stopped the web process for the memory it took.
+    bool stopped_for_memory = false;
     guint timer = 0;
     GObjectPtr<GNetworkMonitor> monitor;
     gulong network_handler = 0;
@@ -229,12 +231,20 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     auto termination = recovery::Termination::crashed;
     if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
         termination = recovery::Termination::exceeded_memory_limit;
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) termination = recovery::Termination::by_api;
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        termination = std::exchange(r.stopped_for_memory, false)
+                          ? recovery::Termination::exceeded_memory_limit
+                          : recovery::Termination::by_api;
     stand_in_for(r, r.last_page);
     apply(r, r.state.terminated(termination, std::chrono::steady_clock::now()));
 }
 
 }  // namespace
+
+void stop_web_process_for_memory(WebKitWebView* view) {
+    if (auto* r = state_of<Recovery>(view)) r->stopped_for_memory = true;
+    webkit_web_view_terminate_web_process(view);
+}
 
 void connect_load_recovery(WebKitWebView* view, const std::string& address,
                            navigation::LocalAddresses local, std::optional<std::string> proxy) {

@@ -22,4 +22,8 @@ void connect_load_recovery(WebKitWebView* view, const std::string& address,
                            navigation::LocalAddresses local,
                            std::optional<std::string> proxy = std::nullopt);
 
+// Stops `view`'s web process, which took more memory than its ceiling; the
+// page that says so takes its place.
+void stop_web_process_for_memory(WebKitWebView* view);
+
 }  // namespace morvik::shell
