@@ -197,6 +197,10 @@ class BrokenAndCancelled(DownloadsTest):
         names = ["report.csv"] + [f"report ({n}).csv" for n in range(1, 6)]
         for count in range(1, 7):
             self.click_page(window, *self.ATTACHMENT)
+            if count == 1:
+                # The page's second download: the site may download several.
+                self.wait_for_label(SEVERAL)
+                self.click_button("Allow")
             self.wait_for_files(names[:count])
             wait_for(lambda: len([t for t in self.labels() if t.startswith("Saved in")])
                      == min(count, 4), what=f"{min(count, 4)} saved rows")
