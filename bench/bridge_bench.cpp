@@ -50,7 +50,7 @@ void BM_SchemeCarrierRefusedCall(benchmark::State& state) {
     std::optional<SchemeResponse> last;
     for (auto _ : state) {
         SchemeRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Ctitle", headers,
-                              [] { return Expected<Bytes>(Bytes("{}")); }};
+                              [](const BodyReady& ready) { ready(Bytes("{}")); }};
         handle_scheme_request(
             fixture.intake, std::move(request), main_caller(),
             [&](SchemeResponse response) { last = std::move(response); }, [] {});

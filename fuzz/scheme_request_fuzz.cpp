@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int responses = 0;
     int drops = 0;
     bool body_read = false;
-    SchemeRequest request{method, uri, std::move(headers), [&]() -> Expected<Bytes> {
+    SchemeRequest request{method, uri, std::move(headers), [&](const BodyReady& ready) {
                               body_read = true;
-                              return body;
+                              ready(body);
                           }};
     handle_scheme_request(
         fixture.intake, std::move(request), Caller{"main", [] { return std::string("main"); }},

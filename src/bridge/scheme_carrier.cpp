@@ -187,17 +187,22 @@ void handle_scheme_request(Intake& intake, SchemeRequest request, std::optional<
     // dropped request is finished at once instead of being left open.
     if (!intake.check_invoke_key(head->invoke_key, head->key)) return drop();
 
-    auto raw_body = request.read_body ? request.read_body() : Expected<Bytes>(Bytes{});
-    if (!raw_body) return respond(scheme_error_response(500, raw_body.error()));
-    auto body = parse_scheme_body(head->content_type, std::move(*raw_body));
-    if (!body) return respond(scheme_error_response(500, body.error()));
+    auto carry_on = [&intake, parsed = std::move(*head), headers = std::move(request.headers),
+                     who = std::move(*caller),
+                     respond = std::move(respond)](Expected<Bytes> raw_body) mutable {
+        if (!raw_body) return respond(scheme_error_response(500, raw_body.error()));
+        auto body = parse_scheme_body(parsed.content_type, std::move(*raw_body));
+        if (!body) return respond(scheme_error_response(500, body.error()));
 
-    CallRequest call{std::move(head->key),       head->callback,   head->error,
-                     std::move(head->origin),    std::move(*body), std::move(request.headers),
-                     std::move(head->invoke_key)};
-    intake.handle(std::move(call), std::move(*caller), [respond = std::move(respond)](Reply reply) {
-        respond(scheme_reply_response_from(std::move(reply)));
-    });
+        CallRequest call{std::move(parsed.key),       parsed.callback,  parsed.error,
+                         std::move(parsed.origin),    std::move(*body), std::move(headers),
+                         std::move(parsed.invoke_key)};
+        intake.handle(std::move(call), std::move(who), [respond = std::move(respond)](Reply reply) {
+            respond(scheme_reply_response_from(std::move(reply)));
+        });
+    };
+    if (!request.read_body) return carry_on(Bytes{});
+    request.read_body(std::move(carry_on));
 }
 
 }  // namespace morvik::bridge

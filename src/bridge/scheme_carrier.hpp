@@ -12,13 +12,18 @@
 
 namespace morvik::bridge {
 
-// One request on the ipc scheme as WebKit hands it over. The body is read
-// through `read_body`, and only once the request has shown the right invoke key.
+// Takes a request's body, or why it could not be read; called once.
+using BodyReady = std::function<void(Expected<Bytes>)>;
+
+// One request on the ipc scheme as WebKit hands it over. The body is asked
+// for through `read_body`, and only once the request has shown the right
+// invoke key; it may be handed to the BodyReady at once or later (a large
+// body is read without holding the caller up), and the request goes on then.
 struct SchemeRequest {
     std::string method;
     std::string uri;
     HeaderMap headers;
-    std::function<Expected<Bytes>()> read_body;
+    std::function<void(BodyReady)> read_body;
 };
 
 // Everything of the request but its body, parsed in order.

@@ -1,7 +1,10 @@
 #include "downloads/row_view.hpp"
 
+#include <algorithm>
 #include <array>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 
 #include "i18n/translate.hpp"
 
@@ -90,6 +93,38 @@ std::string no_file_manager_answered(std::string_view folder) {
     return i18n::format(_("No file manager answered; the folder is %s"), {folder});
 }
 
+bool finished(Phase phase) noexcept {
+    return phase == Phase::saved || phase == Phase::cancelled;
+}
+
+std::optional<std::chrono::seconds> time_left(const RowState& state) {
+    if (state.phase != Phase::running || !state.total || state.received == 0 ||
+        state.elapsed < rate_after || state.received > *state.total)
+        return std::nullopt;
+    const double per_ms =
+        static_cast<double>(state.received) / static_cast<double>(state.elapsed.count());
+    const double left_ms = static_cast<double>(*state.total - state.received) / per_ms;
+    // Beyond a year says nothing more than "a long time"; it also keeps the
+    // figure inside what the count can hold.
+    constexpr double most_ms = 365.0 * 24 * 3600 * 1000;
+    return std::chrono::seconds(
+        static_cast<std::int64_t>(std::ceil(std::min(left_ms, most_ms) / 1000.0)));
+}
+
+std::string time_left_text(std::chrono::seconds left) {
+    const auto seconds = static_cast<unsigned long>(std::max<std::int64_t>(left.count(), 0));
+    if (seconds < 60)
+        return i18n::format(P_("%u second left", "%u seconds left", seconds),
+                            {std::to_string(seconds)});
+    if (seconds < 3600) {
+        const unsigned long minutes = (seconds + 59) / 60;
+        return i18n::format(P_("%u minute left", "%u minutes left", minutes),
+                            {std::to_string(minutes)});
+    }
+    const unsigned long hours = (seconds + 3599) / 3600;
+    return i18n::format(P_("%u hour left", "%u hours left", hours), {std::to_string(hours)});
+}
+
 RowView view_of(const RowState& state) {
     RowView view;
     switch (state.phase) {
@@ -109,6 +144,10 @@ RowView view_of(const RowState& state) {
                 // TRANSLATORS: a download's progress: the size so far, then the
                 // whole size ("1.5 MB of 3.0 MB").
                 view.status = i18n::format(_("%s of %s"), {view.status, byte_text(*state.total)});
+            if (const auto left = time_left(state))
+                // TRANSLATORS: a running download's progress, then the time
+                // it still needs ("2.0 MB of 5.0 MB, 3 seconds left").
+                view.status = i18n::format(_("%s, %s"), {view.status, time_left_text(*left)});
             view.progress = state.elapsed >= progress_after;
             if (state.total && *state.total > 0)
                 view.fraction = std::min(

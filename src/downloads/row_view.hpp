@@ -47,6 +47,21 @@ inline constexpr std::chrono::milliseconds progress_after{1000};
 
 RowView view_of(const RowState& state);
 
+// Whether a row is over and done with: saved or cancelled. Only such rows
+// make room for newer ones and go on "Clear"; a failed row stays until the
+// user has seen it and dismissed it, a running one while it runs.
+bool finished(Phase phase) noexcept;
+
+// How long a running download still needs at the rate it has come so far,
+// once that says something: its size is known, something came, and it has
+// run for rate_after.
+std::optional<std::chrono::seconds> time_left(const RowState& state);
+inline constexpr std::chrono::milliseconds rate_after{2000};
+
+// A time left in words: "5 seconds left", "3 minutes left", "2 hours left",
+// rounded up.
+std::string time_left_text(std::chrono::seconds left);
+
 // What a saved row says when the desktop has no program for the file named
 // `file_name`: "No program on this computer opens PDF files".
 std::string no_program_opens(std::string_view file_name);

@@ -1,7 +1,9 @@
 #include "recovery/error_page.hpp"
 
 #include <array>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "i18n/locale.hpp"
 #include "i18n/translate.hpp"
@@ -32,7 +34,7 @@ std::string_view kind_name(PageKind kind) {
 
 // Writes `page` with each {{NAME}} replaced by the escaped value of that name.
 std::string fill(std::string_view page,
-                 const std::array<std::pair<std::string_view, std::string>, 10>& values) {
+                 const std::vector<std::pair<std::string_view, std::string>>& values) {
     std::string out;
     out.reserve(page.size() + 512);
     while (true) {
@@ -54,6 +56,15 @@ std::string fill(std::string_view page,
     }
     out.append(page);
     return out;
+}
+
+// Cuts what the network or the page wrote to details_length bytes, at a
+// character's start.
+std::string cut(std::string_view text) {
+    if (text.size() <= details_length) return std::string(text);
+    std::size_t end = details_length;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) --end;
+    return std::string(text.substr(0, end)) + "\u2026";
 }
 
 }  // namespace
@@ -127,12 +138,31 @@ std::string retry_at_text(std::time_t at) {
     return i18n::format(_("Trying again at %s"), {i18n::clock_time(at)});
 }
 
+std::string reloaded_after_crash_text() {
+    return _("The dashboard stopped unexpectedly and was loaded again.");
+}
+
 std::string error_page_html(PageKind kind, std::string_view host,
-                            std::optional<std::chrono::seconds> retry_in, std::time_t now) {
+                            std::optional<std::chrono::seconds> retry_in, std::time_t now,
+                            const std::optional<TechnicalDetails>& details) {
     auto text = page_text(kind, host);
     const bool retries = retry_in && retry_in->count() > 0;
+    const TechnicalDetails shown = details.value_or(TechnicalDetails{});
     return fill(embedded::error_page,
-                {{
+                {
+                    // TRANSLATORS: the disclosure on Morvik's page that shows
+                    // what the error said, and the names of its lines.
+                    {"DETAILS", details ? _("Technical details") : ""},
+                    {"ADDRESS_LABEL", _("Address")},
+                    {"DOMAIN_LABEL", _("Error domain")},
+                    {"CODE_LABEL", _("Error code")},
+                    {"MESSAGE_LABEL", _("Message")},
+                    {"TIME_LABEL", _("Time")},
+                    {"ADDRESS", cut(shown.address)},
+                    {"DOMAIN", cut(shown.domain)},
+                    {"CODE", std::to_string(shown.code)},
+                    {"MESSAGE", cut(shown.message)},
+                    {"TIME", details ? i18n::clock_time(shown.when) : ""},
                     {"LANG", i18n::page_language()},
                     {"DIR", i18n::right_to_left() ? "rtl" : "ltr"},
                     {"KIND", std::string(kind_name(kind))},
@@ -144,7 +174,7 @@ std::string error_page_html(PageKind kind, std::string_view host,
                     // TRANSLATORS: Morvik's page while it retries by itself.
                     {"RETRYING", _("Trying again\u2026")},
                     {"BUTTON", std::move(text.button)},
-                }});
+                });
 }
 
 std::string escape_html(std::string_view text) {

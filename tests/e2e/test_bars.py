@@ -201,3 +201,33 @@ class LinkPreview(BarsTest):
         wait_gone(self.display, app.pid, "label", address)
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
+
+
+class DarkTheme(BarsTest):
+    def test_the_bars_in_the_dark_theme(self):
+        app, window = self.start(extra_env={"GTK_THEME": "Adwaita:dark"})
+        bar = self.ask(app, window)
+        self.assertEqual(self.dashboard.report("resized")["height"], 800 - bar["height"])
+        self.assert_header_below(window, bar["height"])
+        key(self.display, window, "ctrl+f")
+        wait_showing(self.display, app.pid, "text")
+        self.display.screenshot(self.artifact("bars-dark.png"))
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+
+class TwiceTheScale(BarsTest):
+    # Room for a 1200 x 800 window at twice the scale.
+    screen = "2600x1800x24"
+
+    def test_the_bars_at_twice_the_scale_push_the_page_down_by_their_height(self):
+        app, window = self.start(extra_env={"GDK_SCALE": "2"})
+        self.assertEqual(self.display.geometry(window), (2400, 1600))
+        self.click_in_page(window, ASK[0] * 2, ASK[1] * 2)
+        wait_showing(self.display, app.pid, "label", QUESTION)
+        bar = wait_showing(self.display, app.pid, "info bar")
+        # The bar's height in the page's own pixels.
+        self.assertEqual(self.dashboard.report("resized")["height"], 800 - bar["height"])
+        self.display.screenshot(self.artifact("bars-scale-2.png"))
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)

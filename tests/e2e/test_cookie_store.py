@@ -6,11 +6,10 @@ import os
 import shutil
 import signal
 import stat
-import subprocess
 import tempfile
 import time
 
-from harness import E2ETest, wait_for
+from harness import E2ETest, fill, small_disk, wait_for
 from harness.processes import process_tree
 
 FOLDER = "com.morvik.app"
@@ -110,32 +109,6 @@ class KilledAtAnyMoment(CookieStore):
 class FullDisk(CookieStore):
     """The data folder on a small file system of its own, filled up."""
 
-    def mount_small_disk(self):
-        folder = tempfile.mkdtemp(prefix="morvik-small-disk-")
-        self.addCleanup(os.rmdir, folder)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=0700", "tmpfs",
-                                  folder], capture_output=True, text=True)
-        if mounted.returncode != 0:
-            self.skipTest(f"no file system of its own can be mounted here: {mounted.stderr}")
-        self.addCleanup(subprocess.run, ["umount", "-l", folder], check=False)
-        return folder
-
-    @staticmethod
-    def fill(folder):
-        """Fills the file system that holds `folder`; returns the filler."""
-        filler = os.path.join(folder, "filler")
-        fd = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
-        try:
-            for size in (1 << 20, 4096, 1):
-                try:
-                    while True:
-                        os.write(fd, b"\0" * size)
-                except OSError:
-                    pass
-        finally:
-            os.close(fd)
-        return filler
-
     @staticmethod
     def stores(data_home):
         """The files of local storage and IndexedDB, with their sizes."""
@@ -150,11 +123,11 @@ class FullDisk(CookieStore):
         return found
 
     def test_no_cookie_is_lost_to_a_full_disk(self):
-        disk = self.mount_small_disk()
+        disk = small_disk(self)
         data_home = self.new_data_home(disk)
         self.store_cookies(data_home)
         print("stores before:", self.stores(data_home))
-        filler = self.fill(disk)
+        filler = fill(disk)
 
         # A run on the full disk: the page renews cookies and writes its
         # stores, and none of it can be kept.

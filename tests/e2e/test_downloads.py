@@ -182,6 +182,39 @@ class BrokenAndCancelled(DownloadsTest):
         self.wait_for_label("Saved in Downloads (1.0 MB)")
         self.assertNotIn("Retry", [n for n, _ in self.accessibility.widgets("push button")])
 
+    def test_a_failed_row_stays_when_newer_downloads_push_out_finished_ones(self):
+        app, window = self.start()
+        failed = "Failed: the connection broke off before the end. Nothing was kept."
+        self.click_page(window, *self.BROKEN)
+        self.wait_for_label(failed)
+        names = ["report.csv"] + [f"report ({n}).csv" for n in range(1, 6)]
+        for count in range(1, 7):
+            self.click_page(window, *self.ATTACHMENT)
+            self.wait_for_files(names[:count])
+            wait_for(lambda: len([t for t in self.labels() if t.startswith("Saved in")])
+                     == min(count, 4), what=f"{min(count, 4)} saved rows")
+        # Six saved after the failed one: the oldest saved made room, the
+        # failed one stayed.
+        self.assertIn(failed, self.labels())
+        shown = [t for t in self.labels() if t.endswith(".csv") and "//" not in t]
+        self.assertEqual(shown, names[2:])
+        # The row's buttons stand in one column: the right edges line up.
+        retry = self.buttons("Retry")[0]
+        folders = self.buttons("Show in folder")
+        edges = {x + w for x, _, w, _ in folders}
+        self.assertEqual(len(edges), 1, folders)
+        dismiss = self.buttons("Dismiss")
+        self.assertEqual(len({x + w for x, _, w, _ in dismiss}), 1, dismiss)
+        self.assertLess(retry[0] + retry[2], dismiss[0][0] + 1)
+        self.display.screenshot(self.artifact("downloads-failed-kept.png"))
+
+        # Clear takes the finished rows and leaves the failed one.
+        self.click_button("Clear")
+        wait_for(lambda: not [t for t in self.labels() if t.startswith("Saved in")],
+                 what="the finished rows to go")
+        self.assertIn(failed, self.labels())
+        self.assertEqual(self.buttons("Clear"), [])
+
     def test_cancel_stops_a_long_download_and_leaves_nothing(self):
         app, window = self.start()
         self.click_page(window, *self.SLOW)

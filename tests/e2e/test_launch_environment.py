@@ -8,6 +8,7 @@ import os
 import unittest
 
 from harness import wait_for, web_processes
+from test_downloads import DownloadsTest
 from test_links import LinksTest
 
 SWITCH = "WEBKIT_DISABLE_COMPOSITING_MODE"
@@ -60,6 +61,27 @@ class LaunchedPrograms(LinksTest):
                     # The rest of the user's environment is there.
                     self.assertEqual(environment.get("HOME"), self.home, program)
                 app.kill()
+
+
+
+class ProgramsForDownloads(DownloadsTest):
+    def test_the_viewer_and_the_folder_get_the_users_environment(self):
+        if not UNCOMPOSITED or not os.path.exists(UNCOMPOSITED):
+            self.skipTest("the uncomposited test build is not given")
+        self.launch = lambda **kw: DownloadsTest.launch(self, binary=UNCOMPOSITED, **kw)
+        app, window = self.start(extra_env={SWITCH: None})
+        self.click_page(window, *self.ATTACHMENT)
+        self.wait_for_files(["report.csv"])
+        self.wait_for_label("Saved in Downloads (11 bytes)")
+        self.click_button("Open")
+        self.desktop.wait_for_call("viewer")
+        # No file manager answers here: the folder goes to the folders' program.
+        self.click_button("Show in folder")
+        self.desktop.wait_for_call("folders")
+        for program in ("viewer", "folders"):
+            environment = self.desktop.environments(program)[0]
+            self.assertIsNone(environment.get(SWITCH), program)
+            self.assertEqual(environment.get("HOME"), self.home, program)
 
 
 if __name__ == "__main__":

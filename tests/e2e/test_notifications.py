@@ -10,7 +10,7 @@ import stat
 import tempfile
 
 from accessible import click, showing, wait_gone, wait_showing
-from harness import PORT, E2ETest, wait_for
+from harness import PORT, E2ETest, fill, small_disk, wait_for
 from notification_server import NotificationServer
 
 ORIGIN = f"http://127.0.0.1:{PORT}"
@@ -286,6 +286,26 @@ class SharedFolder(NotificationTest):
         # The answer holds for the run all the same.
         self.press_button(app, self.TURN_ON)
         self.assertEqual(self.dashboard.report("asked")["permission"], "denied")
+        self.display.close_window(self.display.window_of(app.pid))
+        self.assertEqual(app.wait(), 0)
+
+    def test_an_answer_on_a_full_disk_says_so_and_holds_for_the_run(self):
+        disk = small_disk(self)
+        data_home = tempfile.mkdtemp(prefix="morvik-notify-", dir=disk)
+        app = self.launch(data_home=data_home)
+        self.dashboard.report("loaded")
+        fill(disk)
+        self.answer_after_asking(app, "Allow")
+        self.assertEqual(self.dashboard.report("asked")["permission"], "granted")
+        said = "Morvik could not save this answer: No space left on device"
+        wait_showing(self.display, app.pid, "label", said)
+        file = os.path.join(data_home, "com.morvik.app", "notification-permissions")
+        self.assertFalse(os.path.exists(file))
+        # Nothing half-written is left in the folder.
+        self.assertEqual([name for name in os.listdir(os.path.dirname(file))
+                          if name.startswith("notification-permissions.tmp-")], [])
+        self.press_button(app, self.TURN_ON)
+        self.assertEqual(self.dashboard.report("asked")["permission"], "granted")
         self.display.close_window(self.display.window_of(app.pid))
         self.assertEqual(app.wait(), 0)
 

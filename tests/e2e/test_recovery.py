@@ -82,6 +82,18 @@ class Unreachable(RecoveryTest):
                  what="the retry line")
         self.assertEqual(driver.run("return document.activeElement.id"), "retry")
         self.assertEqual(driver.text("retry"), "Try again")
+        # Technical details, closed until asked for: what the error said.
+        self.assertEqual(driver.run("return document.querySelector('summary').textContent"),
+                         "Technical details")
+        self.assertFalse(driver.run("return document.getElementById('technical').open"))
+        self.assertEqual(driver.text("technical-address"), f"http://127.0.0.1:{PORT}/")
+        self.assertEqual(driver.text("technical-domain"), "g-io-error-quark")
+        self.assertEqual(driver.text("technical-code"), "39")  # connection refused
+        self.assertTrue(driver.text("technical-message"))
+        self.assertRegex(driver.text("technical-time"), r"\d")
+        driver.run("document.querySelector('summary').click()")
+        wait_for(lambda: shows_morviks_page(self, "recovery-technical-details.png"),
+                 what="Morvik's page on the screen")
         # The page has the dashboard's address and origin, and no more power.
         self.assertEqual(driver.run("return location.href"), f"http://127.0.0.1:{PORT}/")
         self.assertEqual(driver.run_async(REFUSED_TITLE),
@@ -241,6 +253,10 @@ class Crashes(E2ETest):
 
         self.kill_web_process(app.pid)
         self.dashboard.report("loaded")  # the first crash reloads
+        # ... and says so.
+        wait_showing(self.display, app.pid, "label",
+                     "The dashboard stopped unexpectedly and was loaded again.")
+        self.display.screenshot(self.artifact("recovery-reloaded-notice.png"))
 
         before = self.page_requests()
         self.kill_web_process(app.pid)

@@ -19,7 +19,7 @@ import tempfile
 
 from accessible import click, showing, wait_gone, wait_showing, widgets
 from desktop_programs import DesktopTest
-from harness import MORVIK, E2ETest, offline, wait_for
+from harness import MORVIK, PORT, E2ETest, offline, wait_for
 from webdriver import Driver
 
 LOCALES = ("de_DE", "he_IL", "en_US")
@@ -108,6 +108,10 @@ class FindBar(E2ETest):
         wait_showing(self.display, app.pid, "label", "nicht gefunden")
         # The window's title is Morvik's own name in every language.
         self.assertEqual(self.display.title(window), "Morvik")
+        # The dashboard is told the user's languages, the region's first.
+        languages = [headers.get("Accept-Language", "") for path, headers
+                     in self.dashboard.request_headers if path == "/"]
+        self.assertRegex(languages[0], r"^de-DE\s*,\s*de\b", languages)
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
 
@@ -190,9 +194,10 @@ class NotificationBar(E2ETest):
 
     def test_the_notification_question_asks_in_the_users_language_and_direction(self):
         # (locale, question, Allow, Block, whether the buttons are left of it)
-        cases = [("de_DE.UTF-8", "127.0.0.1 möchte Benachrichtigungen anzeigen", "Erlauben",
+        site = f"http://127.0.0.1:{PORT}"
+        cases = [("de_DE.UTF-8", f"{site} möchte Benachrichtigungen anzeigen", "Erlauben",
                   "Blockieren", False),
-                 ("he_IL.UTF-8", "127.0.0.1 מבקש להציג התראות", "אישור", "חסימה", True)]
+                 ("he_IL.UTF-8", f"{site} מבקש להציג התראות", "אישור", "חסימה", True)]
         for lang, question, allow, block, buttons_on_the_left in cases:
             with self.subTest(lang=lang):
                 app = self.launch(extra_env=locale_env(lang))

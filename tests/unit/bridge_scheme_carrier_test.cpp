@@ -254,9 +254,9 @@ Outcome run(Bridge& bridge, std::string method, std::string uri, HeaderMap map,
             std::string body = "", bool webview_alive = true) {
     Outcome outcome;
     SchemeRequest request{std::move(method), std::move(uri), std::move(map),
-                          [&outcome, body]() -> Expected<Bytes> {
+                          [&outcome, body](const BodyReady& ready) {
                               ++outcome.body_reads;
-                              return body;
+                              ready(body);
                           }};
     handle_scheme_request(
         bridge.intake, std::move(request),
@@ -333,6 +333,37 @@ TEST(SchemeRequest, WrongKeyIsDroppedBeforeTheBodyIsRead) {
     EXPECT_NE(bridge.reported[0].find("plugin:window|title"), std::string::npos);
     EXPECT_EQ(bridge.reported[0].find(test_invoke_key), std::string::npos);
     EXPECT_EQ(bridge.reported[0].find("AAAAAAAAAAAAAAAAAAAA"), std::string::npos);
+}
+
+// The body may come later (it is gathered away from the main thread): the
+// request waits for it, answers once it is there, and a body that could not
+// be read is answered with why.
+TEST(SchemeRequest, ABodyThatComesLaterIsAnsweredWhenItComes) {
+    Bridge bridge;
+    for (const bool readable : {true, false}) {
+        std::vector<SchemeResponse> responses;
+        BodyReady pending;
+        SchemeRequest request{"POST", "ipc://localhost/plugin%3Awindow%7Ctitle", complete_headers(),
+                              [&pending](BodyReady ready) { pending = std::move(ready); }};
+        handle_scheme_request(
+            bridge.intake, std::move(request), caller(),
+            [&](SchemeResponse response) { responses.push_back(std::move(response)); }, [] {});
+        EXPECT_TRUE(responses.empty());
+        ASSERT_TRUE(pending);
+        if (readable)
+            pending(Bytes(""));
+        else
+            pending(Unexpected{"failed to read the request body: gone"});
+        ASSERT_EQ(responses.size(), 1U);
+        if (readable) {
+            EXPECT_EQ(responses[0].status, 200);
+            EXPECT_EQ(responses[0].body, "\"Command plugin:window|title not allowed by ACL\"");
+        } else {
+            EXPECT_EQ(responses[0].status, 500);
+            EXPECT_EQ(responses[0].body, "failed to read the request body: gone");
+        }
+        expect_cors(responses[0]);
+    }
 }
 
 TEST(SchemeRequest, BytesWithoutContentTypeFailArgumentLookup) {

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         CmdlineCase{std::string("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitNetworkProcess\0"
                                 "7\0"
                                 "9",
-                                68),
+                                65),
                     true},
         CmdlineCase{"WebKitNetworkProcess", true},
         CmdlineCase{std::string("/usr/lib/WebKitWebProcess\0WebKitNetworkProcess", 46), false},

@@ -385,6 +385,15 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 0.25,
                 "010000"},
+        RowCase{"a long one whose rate says how long it still needs",
+                {.phase = Phase::running,
+                 .received = 2'000'000,
+                 .total = 5'000'000,
+                 .elapsed = milliseconds{4000}},
+                "2.0 MB of 5.0 MB, 6 seconds left",
+                true,
+                0.4,
+                "010000"},
         RowCase{"a long one of unknown size",
                 {.phase = Phase::running, .received = 3'000'000, .elapsed = milliseconds{2000}},
                 "3.0 MB",
@@ -452,6 +461,57 @@ TEST(OpenFailures, NameTheKindOfFileByItsExtensionOrSayNone) {
     for (const auto& [name, text] : cases) EXPECT_EQ(no_program_opens(name), text) << name;
     EXPECT_EQ(no_file_manager_answered("/home/ann/Downloads"),
               "No file manager answered; the folder is /home/ann/Downloads");
+}
+
+}  // namespace
+}  // namespace morvik::downloads
+
+namespace morvik::downloads {
+namespace {
+
+TEST(FinishedRows, AreTheSavedAndTheCancelledNeverTheFailedOrRunning) {
+    EXPECT_TRUE(finished(Phase::saved));
+    EXPECT_TRUE(finished(Phase::cancelled));
+    EXPECT_FALSE(finished(Phase::failed));
+    EXPECT_FALSE(finished(Phase::running));
+    EXPECT_FALSE(finished(Phase::asking));
+}
+
+TEST(TimeLeft, IsKnownOnceTheSizeAndARateAreAndRoundsUp) {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    RowState state{
+        .phase = Phase::running, .received = 1000, .total = 4000, .elapsed = milliseconds{2000}};
+    EXPECT_EQ(time_left(state), seconds{6});
+    state.received = 1001;
+    EXPECT_EQ(time_left(state), seconds{6});  // 5.99 s, rounded up
+    state.elapsed = milliseconds{1999};
+    EXPECT_EQ(time_left(state), std::nullopt);  // too soon to tell
+    state.elapsed = milliseconds{2000};
+    state.total.reset();
+    EXPECT_EQ(time_left(state), std::nullopt);  // no size
+    state.total = 4000;
+    state.received = 0;
+    EXPECT_EQ(time_left(state), std::nullopt);  // nothing came yet
+    state.received = 5000;
+    EXPECT_EQ(time_left(state), std::nullopt);  // more than announced
+    state = {.phase = Phase::running,
+             .received = 1,
+             .total = UINT64_MAX,
+             .elapsed = milliseconds{1'000'000'000}};
+    EXPECT_EQ(time_left(state), seconds{365L * 24 * 3600});  // bounded
+    state.phase = Phase::saved;
+    EXPECT_EQ(time_left(state), std::nullopt);
+}
+
+TEST(TimeLeftText, CountsSecondsThenMinutesThenHoursRoundingUp) {
+    using std::chrono::seconds;
+    const std::vector<std::pair<long, std::string>> cases{
+        {1, "1 second left"},   {59, "59 seconds left"},   {60, "1 minute left"},
+        {61, "2 minutes left"}, {3599, "60 minutes left"}, {3600, "1 hour left"},
+        {7201, "3 hours left"},
+    };
+    for (const auto& [left, text] : cases) EXPECT_EQ(time_left_text(seconds{left}), text) << left;
 }
 
 }  // namespace

@@ -504,3 +504,25 @@ TEST(ErrorPage, AHostWithMarkupStaysText) {
 
 }  // namespace
 }  // namespace morvik::recovery
+
+namespace morvik::recovery {
+namespace {
+
+TEST(TechnicalDetails, ShowWhatTheErrorSaidEscapedAndCutOrNothing) {
+    const std::string plain = error_page_html(PageKind::unreachable, "h", std::nullopt, 0);
+    EXPECT_NE(plain.find("data-label=\"\""), std::string::npos);
+    TechnicalDetails details{"https://h/?q=<b>", "g-io-error-quark", 39,
+                             "refused <script>alert(1)</script>", 0};
+    details.address += std::string(3 * details_length, 'a');
+    const std::string page = error_page_html(PageKind::unreachable, "h", std::nullopt, 0, details);
+    EXPECT_NE(page.find("data-label=\"Technical details\""), std::string::npos);
+    EXPECT_NE(page.find(">g-io-error-quark<"), std::string::npos);
+    EXPECT_NE(page.find(">39<"), std::string::npos);
+    EXPECT_NE(page.find("refused &lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_NE(page.find("https://h/?q=&lt;b&gt;aaa"), std::string::npos);
+    EXPECT_EQ(page.find(std::string(details_length, 'a')), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvik::recovery

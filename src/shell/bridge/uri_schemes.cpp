@@ -63,14 +63,12 @@ bridge::HeaderMap request_headers(WebKitURISchemeRequest* request) {
     return map;
 }
 
-Expected<bridge::Bytes> read_body(WebKitURISchemeRequest* request) {
-    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+Expected<bridge::Bytes> read_all(GInputStream* stream) {
     bridge::Bytes body;
-    if (!stream) return body;
     char chunk[64 * 1024];
     for (;;) {
         GError* raw = nullptr;
-        gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, &raw);
+        gssize got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, &raw);
         GErrorPtr error(raw);
         if (got < 0)
             return Unexpected{std::string("failed to read the request body: ") + error->message};
@@ -79,6 +77,38 @@ Expected<bridge::Bytes> read_body(WebKitURISchemeRequest* request) {
             return Unexpected{"request body too large"};
         body.append(chunk, static_cast<std::size_t>(got));
     }
+}
+
+// A body on its way in. WebKit hands it over in memory, but gathering 64 MiB
+// of it took the main thread some 90 ms (the growing copy, not the reads), so
+// it is gathered on a worker thread and handed back to the main thread whole.
+struct BodyRead {
+    GObjectPtr<GInputStream> stream;
+    Expected<bridge::Bytes> body = bridge::Bytes{};
+    bridge::BodyReady ready;
+};
+
+void read_in_thread(GTask*, gpointer, gpointer data, GCancellable*) {
+    auto* read = static_cast<BodyRead*>(data);
+    read->body = read_all(read->stream.get());
+}
+
+void on_body_read(GObject*, GAsyncResult* result, gpointer) {
+    auto* read = static_cast<BodyRead*>(g_task_get_task_data(G_TASK(result)));
+    read->ready(std::move(read->body));
+}
+
+void read_body(WebKitURISchemeRequest* request, bridge::BodyReady ready) {
+    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) return ready(bridge::Bytes{});
+    auto read = std::make_unique<BodyRead>();
+    read->stream = std::move(stream);
+    read->ready = std::move(ready);
+    GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, guarded<on_body_read>, nullptr));
+    g_task_set_task_data(task.get(), read.release(), [](gpointer p) {
+        std::unique_ptr<BodyRead> owned(static_cast<BodyRead*>(p));
+    });
+    g_task_run_in_thread(task.get(), guarded<read_in_thread>);
 }
 
 std::optional<bridge::Caller> caller_of(Runtime& runtime, WebKitWebView* view) {
@@ -103,7 +133,8 @@ void on_ipc_request(WebKitURISchemeRequest* raw_request, gpointer data) {
         .method = webkit_uri_scheme_request_get_http_method(raw_request) ?: "",
         .uri = webkit_uri_scheme_request_get_uri(raw_request),
         .headers = request_headers(raw_request),
-        .read_body = [request] { return read_body(request->get()); },
+        .read_body =
+            [request](bridge::BodyReady ready) { read_body(request->get(), std::move(ready)); },
     };
     bridge::handle_scheme_request(
         *runtime.intake, std::move(parts),

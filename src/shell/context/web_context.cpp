@@ -116,6 +116,7 @@ bool add_text_cookies(WebKitCookieManager* manager,
     CookiesAdding adding;
     const auto now = static_cast<std::uint64_t>(std::time(nullptr));
     for (const auto& c : cookies) {
+        if (c.expires <= now) continue;  // expired since the file was read
         const auto max_age = std::min<std::uint64_t>(c.expires - now, G_MAXINT);
         std::unique_ptr<SoupCookie, decltype(&soup_cookie_free)> cookie(
             soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(),
@@ -134,7 +135,8 @@ bool add_text_cookies(WebKitCookieManager* manager,
                                          &adding);
     }
     // Before the window shows or anything loads; WebKit's answers come
-    // through the default context.
+    // through the default context. Nothing that runs meanwhile makes a web
+    // context: the one window's is this one.
     while (adding.left > 0) g_main_context_iteration(nullptr, TRUE);
     return adding.failed == 0;
 }

@@ -51,6 +51,14 @@ DownloadBar::DownloadBar(GtkBox* window_box) {
     bar_ = GObjectPtr<GtkWidget>::retain(bar);
     gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
                        0);
+    header_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_margin_end(header_, 6);
+    gtk_widget_set_margin_top(header_, 4);
+    GtkWidget* clear = gtk_button_new_with_label(_("Clear"));
+    gtk_widget_set_tooltip_text(clear, _("Remove the finished downloads from the list"));
+    g_signal_connect(clear, "clicked", G_CALLBACK(guarded<on_clear_clicked>), this);
+    gtk_box_pack_end(GTK_BOX(header_), clear, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(bar), header_, FALSE, FALSE, 0);
     list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     // The strip asks for the height of its rows up to a limit and scrolls
     // past it; it never asks for a height the window would grow by.
@@ -61,7 +69,10 @@ DownloadBar::DownloadBar(GtkBox* window_box) {
     gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), most_height);
     gtk_container_add(GTK_CONTAINER(scroller), list_);
     gtk_box_pack_start(GTK_BOX(bar), scroller, FALSE, FALSE, 0);
+    button_column_ = GObjectPtr<GtkSizeGroup>(gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL));
     gtk_widget_show_all(bar);
+    gtk_widget_hide(header_);
+    gtk_widget_set_no_show_all(header_, TRUE);
     // The window shows all its widgets at once; the bar waits for a row.
     gtk_widget_set_no_show_all(bar, TRUE);
     gtk_widget_hide(bar);
@@ -81,6 +92,20 @@ DownloadBar::~DownloadBar() {
 
 void DownloadBar::on_bar_destroyed(GtkWidget*, gpointer self) {
     static_cast<DownloadBar*>(self)->gone_ = true;
+}
+
+void DownloadBar::on_clear_clicked(GtkButton*, gpointer self) {
+    // A copy: clearing may change what the bar holds.
+    auto on_clear = static_cast<DownloadBar*>(self)->on_clear_;
+    if (on_clear) on_clear();
+}
+
+void DownloadBar::set_clear(std::function<void()> on_clear) {
+    on_clear_ = std::move(on_clear);
+}
+
+void DownloadBar::set_clearable(bool clearable) {
+    if (!gone_) set_shown(header_, clearable);
 }
 
 void DownloadBar::on_button_clicked(GtkButton* button, gpointer data) {
@@ -119,12 +144,22 @@ DownloadBar::DownloadBar::Row& DownloadBar::add(std::function<void(Button)> on_c
     gtk_box_pack_start(GTK_BOX(row.box), status, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(row.box), progress, FALSE, FALSE, 0);
 
+    // The buttons, right-aligned in a box as wide as every other row's.
+    GtkWidget* actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_halign(actions, GTK_ALIGN_END);
+    auto* column = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_box_pack_end(GTK_BOX(column), actions, FALSE, FALSE, 0);
+    gtk_size_group_add_widget(button_column_.get(), column);
+    gtk_box_pack_end(GTK_BOX(row.box), column, FALSE, FALSE, 0);
+    gtk_widget_show(actions);
+    gtk_widget_show(column);
+
     for (std::size_t i = 0; i < row.buttons.size(); ++i) {
         GtkWidget* button =
             button_labels[i] ? gtk_button_new_with_label(_(button_labels[i])) : dismiss_button();
         gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
         g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_button_clicked>), &row);
-        gtk_box_pack_start(GTK_BOX(row.box), button, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(actions), button, FALSE, FALSE, 0);
         row.buttons[i] = button;
     }
     gtk_box_pack_start(GTK_BOX(list_), row.box, FALSE, FALSE, 0);
@@ -137,6 +172,8 @@ void DownloadBar::show(Row& row, const std::string& name, const downloads::RowVi
     if (gone_) return;
     gtk_label_set_text(row.name, name.c_str());
     set_shown(GTK_WIDGET(row.name), !name.empty());
+    // A screen reader names the row by its file, then reads its parts.
+    atk_object_set_name(gtk_widget_get_accessible(row.box), name.c_str());
     gtk_label_set_text(row.status, view.status.c_str());
     gtk_widget_show(GTK_WIDGET(row.status));
     set_shown(GTK_WIDGET(row.progress), view.progress);

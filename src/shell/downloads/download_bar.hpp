@@ -44,11 +44,17 @@ class DownloadBar {
     void pulse(Row& row);
     void remove(Row& row);
 
+    // "Clear" at the top of the bar, shown while `clearable`; `on_clear`
+    // hears it.
+    void set_clear(std::function<void()> on_clear);
+    void set_clearable(bool clearable);
+
     std::size_t rows() const noexcept { return rows_.size(); }
 
   private:
     static void on_button_clicked(GtkButton* button, gpointer row);
     static void on_bar_destroyed(GtkWidget* bar, gpointer self);
+    static void on_clear_clicked(GtkButton* button, gpointer self);
     void update_visibility();
 
     GObjectPtr<GtkWidget> bar_;
@@ -57,6 +63,10 @@ class DownloadBar {
     // bookkeeping from then on.
     bool gone_ = false;
     GtkWidget* list_ = nullptr;
+    GtkWidget* header_ = nullptr;
+    // Every row's buttons take one width, so that they stand in one column.
+    GObjectPtr<GtkSizeGroup> button_column_;
+    std::function<void()> on_clear_;
     std::list<Row> rows_;
 };
 

@@ -136,7 +136,9 @@ struct RunningRecord {
 // One web view's downloads and its window's bar.
 struct Downloads {
     Downloads(WebKitWebView* v, GtkBox* window_box, std::shared_ptr<RunningRecord> r)
-        : view(v), bar(window_box), record(std::move(r)) {}
+        : view(v), bar(window_box), record(std::move(r)) {
+        bar.set_clear([this] { clear_finished(); });
+    }
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
     ~Downloads() {
@@ -181,6 +183,19 @@ struct Downloads {
     void erase(Transfer& transfer) {
         transfers.remove_if([&](const auto& t) { return t.get() == &transfer; });
         note_running();
+        note_clearable();
+    }
+    // "Clear" shows while a row is over and done with, and takes those rows.
+    void note_clearable() {
+        bar.set_clearable(std::any_of(transfers.begin(), transfers.end(), [](const auto& t) {
+            return t->row && downloads::finished(t->state.phase);
+        }));
+    }
+    void clear_finished() {
+        transfers.remove_if(
+            [](const auto& t) { return t->row && downloads::finished(t->state.phase); });
+        note_running();
+        note_clearable();
     }
     // Records the temporary files of the downloads that run now.
     void note_running() {
@@ -381,16 +396,18 @@ void Downloads::show_row(Transfer& t) {
     note_running();
     if (!t.row) {
         t.row = &bar.add([this, &t](DownloadBar::Button button) { on_button(t, button); });
-        // The oldest rows that are over make room.
+        // The oldest rows that are over and done with make room; a failed
+        // one stays until the user dismisses it.
         while (bar.rows() > most_rows) {
             auto over = std::find_if(transfers.begin(), transfers.end(), [&](const auto& other) {
-                return other.get() != &t && other->row && !other->in_progress();
+                return other.get() != &t && other->row && downloads::finished(other->state.phase);
             });
             if (over == transfers.end()) break;
             transfers.erase(over);
         }
     }
     bar.show(*t.row, t.name, downloads::view_of(t.state));
+    note_clearable();
 }
 
 void Downloads::show_interrupted(const downloads::RecordedDownload& interrupted) {

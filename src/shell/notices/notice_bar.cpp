@@ -8,11 +8,15 @@
 namespace morvik::shell {
 namespace {
 
-constexpr const char* row_key = "morvik-notice-row";
 // Rows shown at once; more only count.
 constexpr std::size_t most_rows = 3;
 // What the Dismiss button of the row that counts the others carries.
 constexpr int others_row = -1;
+
+// Which row a Dismiss button is of.
+struct NoticeRow {
+    int index;
+};
 
 GtkWidget* dismiss_button() {
     GtkWidget* button =
@@ -57,7 +61,9 @@ void NoticeBar::on_bar_destroyed(GtkWidget*, gpointer self) {
 
 void NoticeBar::on_dismiss(GtkButton* button, gpointer self) {
     auto& bar = *static_cast<NoticeBar*>(self);
-    const int row = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), row_key));
+    const auto* of = state_of<NoticeRow>(button);
+    if (!of) return;
+    const int row = of->index;
     if (row == others_row)
         bar.notices_.dismiss_others();
     else
@@ -89,7 +95,7 @@ void NoticeBar::show_rows() {
         gtk_widget_set_hexpand(label, TRUE);
         gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
         GtkWidget* button = dismiss_button();
-        g_object_set_data(G_OBJECT(button), row_key, GINT_TO_POINTER(index));
+        attach_to(button, std::make_unique<NoticeRow>(NoticeRow{index}));
         g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_dismiss>), this);
         gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(list_), row, FALSE, FALSE, 0);

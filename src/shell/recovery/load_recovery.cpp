@@ -4,7 +4,9 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,6 +17,7 @@
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/navigation/main_frame.hpp"
+#include "shell/notices/notice_bar.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -42,6 +45,8 @@ struct Recovery {
     bool tunnel_refused = false;
     // Morvik stopped the web process for the memory it took.
     bool stopped_for_memory = false;
+    // What the last failure said, for the page's technical details.
+    std::optional<recovery::TechnicalDetails> details;
     guint timer = 0;
     GObjectPtr<GNetworkMonitor> monitor;
     gulong network_handler = 0;
@@ -91,7 +96,7 @@ void apply(Recovery& r, const recovery::Steps& steps) {
             *steps.show_page,
             *steps.show_page == recovery::PageKind::proxy_unreachable ? r.failed_proxy
                                                                       : r.page.host,
-            steps.retry_in);
+            steps.retry_in, std::time(nullptr), r.details);
         webkit_web_view_load_alternate_html(r.view, html.c_str(), r.page.content.c_str(),
                                             r.page.base.c_str());
     }
@@ -101,7 +106,11 @@ void apply(Recovery& r, const recovery::Steps& steps) {
                                         guarded<on_retry_timer>, &r);
     }
     if (steps.load_again) webkit_web_view_load_uri(r.view, r.page.content.c_str());
-    if (steps.reload) webkit_web_view_reload(r.view);
+    if (steps.reload) {
+        webkit_web_view_reload(r.view);
+        // Only a crash reloads by itself; the window says it did.
+        show_notice(r.view, recovery::reloaded_after_crash_text());
+    }
 }
 
 recovery::ErrorDomain domain_of(const GError* error) {
@@ -169,6 +178,9 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
     const auto page =
         recovery::page_for_failure(failure, network_matters && network_available(r), page_shown);
     if (!page) return TRUE;
+    r.details = recovery::TechnicalDetails{
+        failing_uri ? failing_uri : "", g_quark_to_string(error->domain), error->code,
+        error->message ? error->message : "", std::time(nullptr)};
     stand_in_for(r, parsed(failing_uri));
     apply(r, failure == FailureClass::lost ? r.state.lost(*page) : r.state.failed(*page));
     return TRUE;
@@ -177,8 +189,11 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
 // An untrusted certificate is never accepted: the not-secure page, and TRUE
 // so that WebKit reports nothing else.
 gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
-                                        GTlsCertificateFlags, gpointer data) {
+                                        GTlsCertificateFlags errors, gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
+    r.details = recovery::TechnicalDetails{
+        failing_uri ? failing_uri : "", "GTlsCertificateFlags", static_cast<int>(errors),
+        "the server's certificate cannot be trusted", std::time(nullptr)};
     stand_in_for(r, parsed(failing_uri));
     network_available(r);
     apply(r, r.state.failed(recovery::PageKind::not_secure));
@@ -235,6 +250,12 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
         termination = std::exchange(r.stopped_for_memory, false)
                           ? recovery::Termination::exceeded_memory_limit
                           : recovery::Termination::by_api;
+    r.details = recovery::TechnicalDetails{
+        r.last_page ? r.last_page->href() : "", "WebKitWebProcessTerminationReason",
+        static_cast<int>(reason),
+        reason == WEBKIT_WEB_PROCESS_CRASHED ? "the web process crashed"
+                                             : "the web process was stopped",
+        std::time(nullptr)};
     stand_in_for(r, r.last_page);
     apply(r, r.state.terminated(termination, std::chrono::steady_clock::now()));
 }
