@@ -54,7 +54,12 @@ PageDownloads after_start(PageDownloads page, Starter starter, Start start) noex
 std::string site_name(const Url& page) {
     std::string site(page.host().value_or(""));
     if (page.scheme() != "https") site = std::string(page.scheme()) + "://" + site;
-    if (page.port()) site += ":" + std::to_string(*page.port());
+    // Two appends, not ":" + text: GCC 12 at -O3 reports a false -Wrestrict
+    // inside std::string's operator+ for that.
+    if (page.port()) {
+        site += ':';
+        site += std::to_string(*page.port());
+    }
     return site;
 }
 
