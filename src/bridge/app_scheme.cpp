@@ -165,6 +165,15 @@ std::string normalise_asset_path(std::string_view path) {
     return decoded;
 }
 
+bool is_app_scheme_address(std::string_view uri) {
+    const auto url = Url::parse(uri);
+    // The host of a corva address is opaque: it keeps its letter case and its
+    // escapes, so only the exact name is the server's own.
+    return url && url->scheme() == page_names::app_scheme &&
+           url->domain() == page_names::app_host && !url->port() && url->username().empty() &&
+           url->password().empty();
+}
+
 SchemeResponse serve_app_scheme(std::string_view uri, const context::AssetSet& assets,
                                 std::string_view window_origin, const context::Config& config,
                                 const DiagnosticLog& log) {

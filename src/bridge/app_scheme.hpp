@@ -22,6 +22,11 @@ std::string normalise_asset_path(std::string_view path);
 using DiagnosticLog = std::function<void(std::string_view)>;
 inline void no_diagnostic_output(std::string_view) noexcept {}
 
+// Whether `uri` is an address of the application scheme's own server
+// (corva://localhost, with no port or user): the only one it answers. Any
+// other host, a port, or an address that does not parse is refused.
+bool is_app_scheme_address(std::string_view uri);
+
 // Answers one corva:// request from the asset set. Fallbacks and the final
 // miss are written to `log`.
 SchemeResponse serve_app_scheme(std::string_view uri, const context::AssetSet& assets,

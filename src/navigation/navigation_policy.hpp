@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "common/url.hpp"
 #include "navigation/local_addresses.hpp"
@@ -19,7 +20,9 @@ enum class NavigationOutcome {
 struct NavigationRequest {
     // The main frame's committed document, which the navigation leaves.
     MainFrame::Document from = MainFrame::Document::none;
-    // Where it goes; nullopt when that is not an address that parses.
+    // Where it goes, as WebKit gives it, and parsed; nullopt when that is not
+    // an address that parses.
+    std::string target_text;
     std::optional<Url> target;
     // A server's redirect of a load in flight.
     bool redirect = false;

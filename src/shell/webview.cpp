@@ -31,6 +31,7 @@
 #include "shell/window_features/find_bar.hpp"
 #include "shell/window_features/fullscreen.hpp"
 #include "shell/window_features/pointer_input.hpp"
+#include "shell/window_features/print_dialog.hpp"
 #include "shell/window_features/spelling.hpp"
 #include "shell/window_features/window_keys.hpp"
 
@@ -58,6 +59,7 @@ void connect_window_features(Runtime& runtime, GtkWindow* window, WebKitWebView*
         connect_fullscreen_hint(view, overlay);
         connect_link_preview(view, overlay);
     }
+    connect_page_printing(view, window);
     // The window's page of the moment: a page that closed itself took its
     // downloads with it.
     connect_close_guard(window, view, runtime.loop,

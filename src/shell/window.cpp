@@ -8,6 +8,7 @@
 #include "shell/common/page_overlay.hpp"
 #include "shell/webview.hpp"
 #include "shell/window_features/close_guard.hpp"
+#include "shell/window_features/print_dialog.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -64,8 +65,11 @@ void handle_destroyed(Runtime& runtime, const std::string& label) {
     if (last) runtime.loop.exit(0);
 }
 
-gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* signals = signals_of(data);
+    // A print dialog runs a loop of its own, in which the close below would
+    // wait: it goes first.
+    close_print_dialog(GTK_WINDOW(widget));
     signals->runtime->loop.post([runtime = signals->runtime, label = signals->label] {
         handle_close_request(*runtime, label);
     });

@@ -45,11 +45,12 @@ class Accessibility:
         self.display = display
         self.pid = pid
 
-    def widgets(self, role):
-        """The widgets of that role on the screen, as (name, (x, y, width,
-        height)) in the tree's order."""
+    def widgets(self, role, sensitive=False):
+        """The widgets of that role on the screen (that take clicks, with
+        `sensitive`), as (name, (x, y, width, height)) in the tree's order."""
         return [(w["name"], (w["x"], w["y"], w["width"], w["height"]))
-                for w in showing(self.display, self.pid, role)]
+                for w in showing(self.display, self.pid, role)
+                if w["sensitive"] or not sensitive]
 
     def names(self, role):
         return [name for name, _ in self.widgets(role)]

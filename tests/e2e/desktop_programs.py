@@ -111,14 +111,16 @@ class DesktopTest(E2ETest):
         self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
                          "click", str(button))
 
-    def buttons(self, name, role="push button"):
-        """Where the window's buttons of that name are, top to bottom."""
-        return [box for found, box in self.accessibility.widgets(role) if found == name]
+    def buttons(self, name, role="push button", sensitive=False):
+        """Where the window's buttons of that name are (that take clicks,
+        with `sensitive`), top to bottom."""
+        return [box for found, box in self.accessibility.widgets(role, sensitive) if found == name]
 
     def click_button(self, name, index=0, role="push button"):
         """Clicks a button (or a menu item) of the window with the pointer,
-        as a user does."""
-        boxes = wait_for(lambda: self.buttons(name, role), what=f"a {name!r} {role}")
+        as a user does, once it takes clicks."""
+        boxes = wait_for(lambda: self.buttons(name, role, sensitive=True),
+                         what=f"a {name!r} {role} that takes clicks")
         x, y, width, height = boxes[index]
         self.display.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
                          "click", "1")

@@ -13,10 +13,12 @@ import unittest
 
 from accessible import click, wait_gone, wait_showing
 from desktop_programs import DesktopTest
-from harness import network_processes, process_tree, wait_for
+from harness import PORT, network_processes, process_tree, wait_for
 
 FILE_MANAGER = os.environ.get("MORVIK_FILE_MANAGER", "")
 
+SEVERAL = f"http://127.0.0.1:{PORT} wants to download several files"
+ALONE = "The page started this download by itself (11 bytes). Save it?"
 BROKEN_SIZE = 1_000_000
 SLOW_CHUNK = 64 * 1024
 STALLED_SIZE = 4 * 1024 * 1024
@@ -129,6 +131,10 @@ class KeepingEveryFile(DownloadsTest):
         expected = ["report.csv"]
         for n in (1, 2, 3):
             self.click_page(window, *self.ATTACHMENT)
+            if n == 2:
+                # A second download of the page asks once, whoever started it.
+                self.wait_for_label(SEVERAL)
+                self.click_button("Allow")
             expected.append(f"report ({n}).csv")
             self.wait_for_files(expected)
             self.wait_for_label(f"report ({n}).csv")
@@ -136,6 +142,7 @@ class KeepingEveryFile(DownloadsTest):
         for n in (1, 2, 3):
             self.assertEqual(self.read(f"report ({n}).csv"), f"download {n}\n")
         self.assertEqual(self.labels().count("Saved in Downloads (11 bytes)"), 3)
+        self.assertNotIn(SEVERAL, self.labels())
         self.display.screenshot(self.artifact("download-bar.png"))
         self.no_other_window(app)
         # The bar goes with the window, quietly.
@@ -190,6 +197,10 @@ class BrokenAndCancelled(DownloadsTest):
         names = ["report.csv"] + [f"report ({n}).csv" for n in range(1, 6)]
         for count in range(1, 7):
             self.click_page(window, *self.ATTACHMENT)
+            if count == 1:
+                # The page's second download: the site may download several.
+                self.wait_for_label(SEVERAL)
+                self.click_button("Allow")
             self.wait_for_files(names[:count])
             wait_for(lambda: len([t for t in self.labels() if t.startswith("Saved in")])
                      == min(count, 4), what=f"{min(count, 4)} saved rows")
@@ -347,34 +358,102 @@ class ClosingWhileDownloading(DownloadsTest):
 
 
 class UnaskedDownloads(DownloadsTest):
-    def test_a_download_the_page_starts_alone_is_asked_about_and_cancel_saves_nothing(self):
+    def test_a_download_the_page_starts_alone_is_asked_about_and_block_holds_for_the_page(self):
         # Two downloads from timers: one question, the other refused.
         self.start_at("/downloads?unasked=2")
         app, window = self.start()
         self.dashboard.report("started")
         self.dashboard.report("started")
-        self.wait_for_label("The page started this download by itself (11 bytes). Save it?")
-        self.assertIn("unasked.csv", self.labels())
-        self.assertEqual(len(self.buttons("Save")), 1)
+        self.wait_for_label(SEVERAL)
+        self.assertEqual(self.labels().count(SEVERAL), 1)
+        self.assertEqual(len(self.buttons("Allow")), 1)
         self.display.screenshot(self.artifact("download-question.png"))
-        self.click_button("Cancel")
-        wait_for(lambda: not self.labels(), what="the question to go")
+        self.click_button("Block")
+        wait_for(lambda: SEVERAL not in self.labels(), what="the question to go")
         self.assertEqual(self.files(), [])
-        # What the user clicks is saved without a question.
+        # Blocked for the page: what the user clicks on it is not saved either.
         self.click_page(window, *self.ATTACHMENT)
-        self.wait_for_files(["report.csv"])
-        self.assertEqual(self.served["/attachment"], 3)
+        wait_for(lambda: self.served.get("/attachment") == 3, what="the third download served")
+        self.assertEqual(self.files(), [])
+        self.assertEqual(self.buttons("Allow") + self.buttons("Save"), [])
 
-    def test_save_keeps_what_a_navigation_from_a_timer_downloads(self):
+    def test_allow_keeps_what_a_navigation_from_a_timer_downloads(self):
         self.start_at("/downloads?navigate=1")
         app, window = self.start()
-        self.wait_for_label("The page started this download by itself (11 bytes). Save it?")
+        self.wait_for_label(SEVERAL)
         self.assertEqual(self.files(), [])
-        self.click_button("Save")
+        self.click_button("Allow")
         self.wait_for_files(["navigated.csv"])
         self.assertEqual(self.read("navigated.csv"), "download 1\n")
         # The page is still the dashboard's.
         self.assertEqual(self.dashboard.requests.count(("/downloads", "")), 1)
+
+
+class HostilePage(DownloadsTest):
+    FLOOD = (100, 430)
+
+    def test_one_click_on_a_hundred_downloads_saves_one_file_and_asks_once(self):
+        app, window = self.start()
+        self.click_page(window, *self.FLOOD)
+        self.dashboard.report("flooded")
+        self.wait_for_label(SEVERAL)
+        wait_for(lambda: len(self.files()) == 1 and not self.files()[0].endswith(".part"),
+                 what="one file saved")
+        wait_for(lambda: self.served.get("/attachment", 0) >= 100, what="every frame's download")
+        self.display.screenshot(self.artifact("download-flood.png"))
+        self.assertEqual(self.labels().count(SEVERAL), 1)
+        self.assertEqual(len(self.buttons("Allow")), 1)
+        self.assertEqual(self.buttons("Save"), [])
+        self.click_button("Block")
+        wait_for(lambda: SEVERAL not in self.labels(), what="the question to go")
+        self.assertEqual(len(self.files()), 1, self.files())
+        self.assertEqual(self.labels().count("Saved in Downloads (11 bytes)")
+                         + self.labels().count("Saved in Downloads (7 bytes)"), 1)
+
+    def region(self, x, y):
+        """The screen's pixels around (x, y)."""
+        return subprocess.run(["import", "-window", "root", "-crop", f"24x8+{x - 12}+{y - 4}",
+                               "-depth", "8", "rgb:-"], env=self.display.env,
+                              capture_output=True).stdout
+
+    def test_clicks_under_a_timer_started_download_save_nothing(self):
+        self.start_at("/downloads?flagged=3")
+        app, window = self.start()
+        # The page is allowed several files; its first one is saved.
+        self.dashboard.flags.add("go-0")
+        self.wait_for_label(SEVERAL)
+        self.click_button("Allow")
+        self.wait_for_files(["timer-0.csv"])
+        # Where the page's next question comes, its Save button.
+        self.dashboard.flags.add("go-1")
+        self.wait_for_label(ALONE)
+        x, y, width, height = wait_for(lambda: self.buttons("Save", sensitive=True),
+                                       what="the Save button")[0]
+        self.click_button("Cancel")
+        wait_for(lambda: not self.buttons("Save"), what="the question to go")
+        spot = (x + width // 2, y + height // 2)
+        before = self.region(*spot)
+
+        # The user clicks there as fast as they can while the page brings
+        # its next question up under the pointer; a few clicks land on it.
+        landed = []
+
+        def clicking():
+            while len(landed) < 3:
+                self.display.run("xdotool", "mousemove", str(spot[0]), str(spot[1]), "click", "1")
+                if landed or self.region(*spot) != before:
+                    landed.append(True)
+
+        clicker = threading.Thread(target=clicking)
+        clicker.start()
+        self.dashboard.flags.add("go-2")
+        clicker.join(timeout=60)
+        self.assertEqual(len(landed), 3)
+        self.wait_for_label(ALONE)
+        self.assertEqual(self.files(), ["timer-0.csv"])
+        self.click_button("Cancel")
+        wait_for(lambda: not self.buttons("Save"), what="the question to go")
+        self.assertEqual(self.files(), ["timer-0.csv"])
 
 
 class BarButtons(DownloadsTest):

@@ -10,7 +10,7 @@ import shutil
 import tempfile
 import time
 
-from harness import Dashboard, E2ETest, pss_kib, wait_for, web_processes
+from harness import Dashboard, E2ETest, network_processes, pss_kib, wait_for, web_processes
 from screen_reader import find, page_objects
 
 MEMORY_MORVIK = os.environ.get("MORVIK_E2E_MEMORY_BINARY", "")
@@ -108,6 +108,45 @@ class MemoryCeiling(MemoryTest):
                          {"cookie": "kept=cookie", "local": "local", "record": "record"})
         self.assertEqual(self.page_requests(), 2)
 
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+
+class NetworkProcessCeiling(MemoryTest):
+    """A dashboard that keeps Blobs without end grows WebKit's network
+    process, where their bytes are kept, not its web process: that process
+    is held to the same ceiling, and once it is stopped the memory it held
+    is the machine's again."""
+
+    scenario = "blob_flood"
+
+    def test_blobs_without_end_stop_the_network_process_at_the_limit(self):
+        app = self.launch(binary=MEMORY_MORVIK)
+        self.dashboard.report("loaded")
+        first = wait_for(lambda: network_processes(app.pid), what="the network process")
+        kept = []
+
+        def ended():
+            while not self.dashboard.reports.empty():
+                report = self.dashboard.reports.get_nowait()
+                self.assertNotEqual(report.get("kind"), "capped", f"no ceiling: {report}")
+                if report.get("kind") == "kept":
+                    kept.append(report["mib"])
+            return not set(first) & set(network_processes(app.pid))
+
+        wait_for(ended, timeout=90, step=0.3, what="the network process to be stopped")
+        after = (pss_kib(network_processes(app.pid)) // 1024, pss_kib(web_processes(app.pid)) // 1024)
+        print(f"network process stopped with {max(kept or [0])} MiB kept in Blobs; "
+              f"then network {after[0]} MiB, web {after[1]} MiB (limit {LIMIT_MIB} MiB)")
+        self.assertTrue(kept, "the page kept nothing")
+        self.assertLess(max(kept), LIMIT_MIB + OVERSHOOT_MIB, kept)
+        # What the stopped process held is given back: the network process
+        # that carries on (WebKit starts another) and the web processes hold
+        # no more than the limit and a margin.
+        self.assertLess(after[0], LIMIT_MIB + 64)
+        self.assertLess(after[1], LIMIT_MIB + 64)
+        self.display.screenshot(self.artifact("memory-ceiling-network.png"))
+        window = self.display.window_of(app.pid)
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
 

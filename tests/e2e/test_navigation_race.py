@@ -1,12 +1,20 @@
-"""A hostile dashboard that leaves for Morvik's own scheme while it calls
+"""A hostile dashboard that leaves for Morvik's own schemes while it calls
 local-only commands at full rate: no call it makes is ever taken for a local
-page's, whichever way it leaves and whichever carrier its calls take, and the
-refused navigation leaves the dashboard where it was."""
+page's, whichever way it leaves, whichever carrier its calls take and however
+it spells the address, and the refused navigation leaves the dashboard where
+it was. Its frames do not get there either."""
 
 from harness import Dashboard, E2ETest
 
 WAYS = ["302", "303", "307", "308", "meta", "location"]
 RUNS = 3
+# The other spellings of Morvik's own schemes in race.html (another host, its
+# letter case, no "//", escapes, a host in full-width letters, the ipc scheme),
+# each left for by script and by a server's redirect; a host outside ASCII
+# cannot go into a redirect's header, so that one goes by script and refresh.
+SPELLINGS = {1: ["location", "302"], 2: ["location", "307"], 3: ["location", "302"],
+             4: ["location", "308"], 5: ["location", "302"], 6: ["location", "meta"],
+             7: ["location", "302"], 8: ["location", "303"]}
 
 
 class RaceDashboard(Dashboard):
@@ -43,6 +51,7 @@ class NavigationRace(E2ETest):
 
     def test_no_call_is_admitted_while_the_page_leaves_for_the_local_scheme(self):
         items = [f"{way}{policy}" for policy in ("", "c") for way in WAYS for _ in range(RUNS)]
+        items += [f"{way}~{n}" for n, ways in SPELLINGS.items() for way in ways]
         reports = self.play(items)
 
         lines = []
@@ -66,4 +75,16 @@ class NavigationRace(E2ETest):
                 # left, and by the scheme without it. (WebKit ends the page's
                 # loads when it drops a redirect, so that afterwards they may
                 # go by message too.)
-                self.assertEqual(r["byMessage"], r["item"].endswith("c"))
+                self.assertEqual(r["byMessage"], r["item"].split("~")[0].endswith("c"))
+
+
+class OwnSchemeFrames(E2ETest):
+    scenario = "own_frames"
+
+    def test_no_frame_of_the_page_goes_to_morviks_own_schemes(self):
+        app = self.launch()
+        r = self.dashboard.report("frames", timeout=30)
+        self.assertEqual(r["controlShown"], "plain")
+        self.assertEqual(r["left"], [])
+        app.kill()
+

@@ -143,6 +143,58 @@ class PrintDialog(E2ETest):
         self.assertEqual(app.wait(), 0)
 
 
+class PagePrint(E2ETest):
+    """A page that calls print() every 300 ms: no dialog without a click of
+    the user's, one dialog for one click, none again after it is cancelled,
+    and a window that still closes, with status 0, while a dialog is up."""
+
+    scenario = "print_loop"
+
+    def calls_beyond(self, count):
+        """Waits until the page's print() calls have gone past `count`, each
+        one answered, and gives the number."""
+        while True:
+            calls = self.dashboard.report("calls")["calls"]
+            if calls > count:
+                return calls
+
+    def dialog_for_a_click(self, app, window):
+        self.display.run("xdotool", "mousemove", "--window", str(window), "600", "400",
+                         "click", "1")
+        dialog = wait_for(lambda: print_dialogs(self.display, app.pid), what="the print dialog")
+        self.assertEqual(len(dialog), 1)
+        wait_for(lambda: self.display.viewable(dialog[0]), what="the print dialog on the screen")
+        return dialog[0]
+
+    def test_print_in_a_loop_opens_one_dialog_per_click_and_lets_the_window_close(self):
+        for close in ("window manager", "ctrl+q"):
+            with self.subTest(close=close):
+                self.dashboard.drain()
+                app = self.launch()
+                window = self.display.window_of(app.pid)
+                calls = self.calls_beyond(5)
+                self.assertEqual(print_dialogs(self.display, app.pid), [])
+
+                dialog = self.dialog_for_a_click(app, window)
+                # The page goes on calling while the dialog is up: still one.
+                calls = self.calls_beyond(calls + 5)
+                self.assertEqual(print_dialogs(self.display, app.pid), [dialog])
+                self.display.screenshot(self.artifact("page-print-dialog.png"))
+                press(self.display, dialog, "Escape")
+                wait_for(lambda: not print_dialogs(self.display, app.pid),
+                         what="the print dialog to go")
+                # The click is used up: no dialog comes back by itself.
+                self.calls_beyond(calls + 10)
+                self.assertEqual(print_dialogs(self.display, app.pid), [])
+
+                dialog = self.dialog_for_a_click(app, window)
+                if close == "ctrl+q":
+                    press(self.display, dialog, "ctrl+q")
+                else:
+                    self.display.close_window(window)
+                self.assertEqual(app.wait(), 0)
+
+
 class CloseKeys(E2ETest):
     scenario = "find"
 

@@ -42,8 +42,6 @@ TEST(AppScheme, EveryPathMissesTheEmptyAssetSet) {
         {"corva://localhost/%FF", "\xEF\xBF\xBD"},
         {"corva://localhost/deep/index.html", "deep/index.html"},
         {"corva://localhost/x#frag?y", "x"},
-        {"corva://other/x", "index.html"},
-        {"ipc://localhost/x", "index.html"},
     };
     for (const auto& [uri, path] : cases) {
         const auto served = serve(uri);
@@ -53,6 +51,17 @@ TEST(AppScheme, EveryPathMissesTheEmptyAssetSet) {
         EXPECT_EQ(served.response.headers.get("Access-Control-Allow-Origin"), dashboard_origin)
             << uri;
     }
+}
+
+TEST(AppScheme, AnswersOnlyItsOwnServer) {
+    for (const char* own : {"corva://localhost", "corva://localhost/", "corva://localhost/a?b#c"})
+        EXPECT_TRUE(is_app_scheme_address(own)) << own;
+    for (const char* other :
+         {"corva://other/x", "corva://LOCALHOST/", "corva://Localhost/", "corva://localhostevil/x",
+          "corva://localhost.evil/", "corva://%6Cocalhost/", "corva://localhost:1/",
+          "corva://a@localhost/", "corva://a:b@localhost/", "corva:localhost", "corva:/localhost",
+          "corva:///localhost", "ipc://localhost/x", "https://localhost/", "corva://[bad/", ""})
+        EXPECT_FALSE(is_app_scheme_address(other)) << other;
 }
 
 TEST(AppScheme, FallbacksAreLoggedInOrder) {

@@ -252,32 +252,130 @@ TEST(NavigationTrail, GivesTheNewestUnclaimedNavigationToTheAddress) {
     using namespace std::chrono_literals;
     NavigationTrail trail;
     const auto t0 = NavigationTrail::Clock::time_point{} + 1h;
-    trail.note("http://h/a", true, t0);
-    trail.note("http://h/b", false, t0);
-    trail.note("http://h/a", false, t0 + 1s);
-    EXPECT_EQ(trail.claim("http://h/a", t0 + 2s), false);
-    EXPECT_EQ(trail.claim("http://h/a", t0 + 2s), true);
+    trail.note("http://h/a", Starter::activated_page, t0);
+    trail.note("http://h/b", Starter::page, t0);
+    trail.note("http://h/a", Starter::page, t0 + 1s);
+    EXPECT_EQ(trail.claim("http://h/a", t0 + 2s), Starter::page);
+    EXPECT_EQ(trail.claim("http://h/a", t0 + 2s), Starter::activated_page);
     EXPECT_EQ(trail.claim("http://h/a", t0 + 2s), std::nullopt);
     EXPECT_EQ(trail.claim("http://h/c", t0 + 2s), std::nullopt);
     // Old steps do not count.
     EXPECT_EQ(trail.claim("http://h/b", t0 + NavigationTrail::max_age + 1s), std::nullopt);
 }
 
-TEST(NavigationTrail, KeepsOnlyTheLatestSteps) {
+TEST(NavigationTrail, KeepsOnlyTheLatestStepsButNotThePagesOwnFirst) {
     NavigationTrail trail;
     const auto now = NavigationTrail::Clock::time_point{};
-    trail.note("http://h/first", true, now);
-    for (std::size_t i = 0; i < NavigationTrail::length; ++i)
-        trail.note("http://h/" + std::to_string(i), false, now);
+    trail.note("http://h/first", Starter::page, now);
+    trail.note("http://h/clicked", Starter::activated_page, now);
+    trail.note("http://h/menu", Starter::user, now);
+    // A hundred navigations of the page's own, after the user's one.
+    for (std::size_t i = 0; i < 100; ++i)
+        trail.note("http://h/" + std::to_string(i), Starter::page, now);
     EXPECT_EQ(trail.claim("http://h/first", now), std::nullopt);
-    EXPECT_EQ(trail.claim("http://h/0", now), false);
+    EXPECT_EQ(trail.claim("http://h/0", now), std::nullopt);
+    EXPECT_EQ(trail.claim("http://h/99", now), Starter::page);
+    EXPECT_EQ(trail.claim("http://h/clicked", now), Starter::activated_page);
+    EXPECT_EQ(trail.claim("http://h/menu", now), Starter::user);
+    // With none of the page's own left, the oldest goes.
+    NavigationTrail users;
+    for (std::size_t i = 0; i <= NavigationTrail::length; ++i)
+        users.note("http://h/" + std::to_string(i), Starter::user, now);
+    EXPECT_EQ(users.claim("http://h/0", now), std::nullopt);
+    EXPECT_EQ(users.claim("http://h/1", now), Starter::user);
 }
 
-TEST(DecideStart, SavesWhatTheUserAskedForAndAsksOneQuestionAtATime) {
-    EXPECT_EQ(decide_start(true, false), Start::save);
-    EXPECT_EQ(decide_start(true, true), Start::save);
-    EXPECT_EQ(decide_start(false, false), Start::ask);
-    EXPECT_EQ(decide_start(false, true), Start::refuse);
+using Answer = PageDownloads::Answer;
+
+struct StartCase {
+    const char* name;
+    Starter starter;
+    PageDownloads page;
+    bool save_question_open;
+    Start expected;
+};
+
+class StartDecision : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartDecision, OneActivationSavesAtMostOneDownloadWithoutAQuestion) {
+    const auto& c = GetParam();
+    EXPECT_EQ(decide_start(c.starter, c.page, c.save_question_open), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, StartDecision,
+    ::testing::Values(
+        StartCase{"first_activated", Starter::activated_page, {}, false, Start::save},
+        StartCase{"second_activated",
+                  Starter::activated_page,
+                  {Answer::none, true},
+                  false,
+                  Start::ask_several},
+        StartCase{"first_without_activation", Starter::page, {}, false, Start::ask_several},
+        StartCase{"first_activated_while_asking",
+                  Starter::activated_page,
+                  {Answer::asking, false},
+                  false,
+                  Start::save},
+        StartCase{"second_activated_while_asking",
+                  Starter::activated_page,
+                  {Answer::asking, true},
+                  false,
+                  Start::refuse},
+        StartCase{"page_while_asking", Starter::page, {Answer::asking, true}, false, Start::refuse},
+        StartCase{"blocked_activated",
+                  Starter::activated_page,
+                  {Answer::blocked, false},
+                  false,
+                  Start::refuse},
+        StartCase{"blocked_page", Starter::page, {Answer::blocked, true}, false, Start::refuse},
+        StartCase{"allowed_activated",
+                  Starter::activated_page,
+                  {Answer::allowed, true},
+                  true,
+                  Start::save},
+        StartCase{"allowed_page", Starter::page, {Answer::allowed, true}, false, Start::ask},
+        StartCase{"allowed_page_while_save_asked",
+                  Starter::page,
+                  {Answer::allowed, true},
+                  true,
+                  Start::refuse},
+        StartCase{"user", Starter::user, {Answer::blocked, true}, true, Start::save},
+        StartCase{"user_while_asking", Starter::user, {Answer::asking, true}, false, Start::save}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(StartDecision, AHundredDownloadsOfOneActivationSaveOneAndAskOnce) {
+    // Whichever of them comes in first.
+    for (int activated : {0, 1, 50, 99}) {
+        PageDownloads page;
+        int saved = 0, asked = 0;
+        for (int i = 0; i < 100; ++i) {
+            const Starter starter = i == activated ? Starter::activated_page : Starter::page;
+            const Start start = decide_start(starter, page, false);
+            saved += start == Start::save;
+            asked += start == Start::ask_several || start == Start::ask;
+            page = after_start(page, starter, start);
+        }
+        EXPECT_EQ(saved, 1) << activated;
+        EXPECT_EQ(asked, 1) << activated;
+        EXPECT_EQ(page.answer, Answer::asking);
+    }
+    // What the user asked Morvik for does not use the page's one up.
+    PageDownloads page = after_start({}, Starter::user, Start::save);
+    EXPECT_EQ(decide_start(Starter::activated_page, page, false), Start::save);
+}
+
+TEST(SiteName, IsTheHostWithTheSchemeAndPortWhenNotHttpsOwn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://dashboard.morvik.app/x", "dashboard.morvik.app"},
+        {"https://dashboard.morvik.app:443/x", "dashboard.morvik.app"},
+        {"https://dashboard.morvik.app:8443/", "dashboard.morvik.app:8443"},
+        {"http://127.0.0.1:48100/", "http://127.0.0.1:48100"},
+        {"http://example.com/", "http://example.com"},
+        {"https://[::1]:9/", "[::1]:9"},
+    };
+    for (const auto& [address, site] : cases) EXPECT_EQ(site_name(*Url::parse(address)), site);
+    EXPECT_EQ(several_files_question("example.com"), "example.com wants to download several files");
 }
 
 // --- Whether a finished download is whole ---------------------------------------

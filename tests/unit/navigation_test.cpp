@@ -14,8 +14,9 @@ namespace {
 using Document = MainFrame::Document;
 
 std::optional<Url> address(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    return *Url::parse(text);
+    auto url = Url::parse(text);
+    if (!url) return std::nullopt;
+    return std::move(*url);
 }
 
 LocalAddresses program_addresses() {
@@ -50,12 +51,41 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalCase{"http://127.0.0.1:1430", {}, "http://127.0.0.1:1431/a", false},
                       LocalCase{"corva://localhost", {"app"}, "app://anything/x", true}));
 
+struct SchemeCase {
+    std::string text;
+    std::string scheme;
+};
+
+class SchemeOfText : public ::testing::TestWithParam<SchemeCase> {};
+
+TEST_P(SchemeOfText, IsReadAsAUrlParserReadsIt) {
+    EXPECT_EQ(scheme_of_text(GetParam().text), GetParam().scheme) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SchemeOfText,
+    ::testing::Values(SchemeCase{"corva://localhost/", "corva"},
+                      SchemeCase{"CoRvA:localhost", "corva"},
+                      SchemeCase{" \x01"
+                                 "corva://x",
+                                 "corva"},
+                      SchemeCase{"co\trv\na://x", "corva"}, SchemeCase{"web+x-1.a:y", "web+x-1.a"},
+                      SchemeCase{"1corva://x", ""}, SchemeCase{"corv%61://x", ""},
+                      SchemeCase{"/relative:x", ""}, SchemeCase{"corva", ""}, SchemeCase{"", ""}));
+
+TEST(OwnSchemes, AreTheBridgesAndTheApplicationsWhateverTheHost) {
+    const LocalAddresses local(*Url::parse("corva://localhost"), {"app"});
+    for (const char* scheme : {"corva", "ipc", "app"}) EXPECT_TRUE(local.own_scheme(scheme));
+    for (const char* scheme : {"https", "file", "asset", "corvax", ""})
+        EXPECT_FALSE(local.own_scheme(scheme)) << scheme;
+}
+
 // --- The navigation decision ------------------------------------------------
 
 struct DecisionCase {
     const char* name;
     Document from;
-    std::string target;  // empty: an address that does not parse
+    std::string target;  // as WebKit gives it; it may not parse
     bool redirect;
     bool remote_load_in_flight;
     NavigationOutcome expected;
@@ -67,6 +97,7 @@ TEST_P(Decision, KeepsPagesThatAreNotLocalOutOfMorviksOwnAddresses) {
     const auto& c = GetParam();
     const NavigationRequest request{
         .from = c.from,
+        .target_text = c.target,
         .target = address(c.target),
         .redirect = c.redirect,
         .remote_load_in_flight = c.remote_load_in_flight,
@@ -87,16 +118,59 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"remote_page_redirect_to_own", Document::remote_page, own, true, true, refuse},
         DecisionCase{"own_page_to_own", Document::own_page, own, false, false, refuse},
         DecisionCase{"own_page_redirect_to_own", Document::own_page, own, true, false, refuse},
+        // Morvik's own schemes by scheme, whatever the host or its spelling.
+        DecisionCase{"upper_case_host", Document::remote_page, "corva://LOCALHOST/", false, false,
+                     refuse},
+        DecisionCase{"other_host", Document::remote_page, "corva://evil/", false, false, refuse},
+        DecisionCase{"no_slashes", Document::remote_page, "corva:localhost", false, false, refuse},
+        DecisionCase{"one_slash", Document::remote_page, "corva:/localhost/x", false, false,
+                     refuse},
+        DecisionCase{"upper_case_scheme", Document::remote_page, "CORVA://localhost/", false, false,
+                     refuse},
+        DecisionCase{"escaped_host", Document::remote_page, "corva://%6Cocalhost/", false, false,
+                     refuse},
+        DecisionCase{"idna_host", Document::remote_page,
+                     "corva://\xEF\xBD\x8C\xEF\xBD\x8F\xEF\xBD\x83\xEF\xBD\x81\xEF\xBD\x8C"
+                     "host/",
+                     false, false, refuse},
+        DecisionCase{"punycode_host", Document::remote_page, "corva://xn--localhost-/", false,
+                     false, refuse},
+        DecisionCase{"with_port", Document::remote_page, "corva://localhost:1/", false, false,
+                     refuse},
+        DecisionCase{"with_user", Document::remote_page, "corva://a@localhost/", false, false,
+                     refuse},
+        DecisionCase{"unparsable_own", Document::remote_page, "corva://[bad/", false, false,
+                     refuse},
+        DecisionCase{"ipc", Document::remote_page, "ipc://localhost/", false, false, refuse},
+        DecisionCase{"ipc_no_slashes", Document::remote_page, "IPC:localhost", false, false,
+                     refuse},
+        DecisionCase{"ipc_other_host", Document::own_page, "ipc://evil/x", false, false, refuse},
+        DecisionCase{"redirect_to_other_host", Document::remote_page, "corva://evil/", true, true,
+                     refuse},
+        DecisionCase{"first_load_redirected_to_other_host", Document::none, "ipc://x/", true, true,
+                     refuse},
+        // A local page may go to other hosts of its scheme, which answer nothing.
+        DecisionCase{"local_page_to_other_host", Document::local_page, "corva://evil/", false,
+                     false, load},
         // Anywhere else it goes as it likes.
         DecisionCase{"remote_page_to_web", Document::remote_page, web, false, true, load},
         DecisionCase{"remote_page_redirect_to_web", Document::remote_page, web, true, true, load},
-        DecisionCase{"remote_page_to_unparsable", Document::remote_page, "", false, false, load},
+        DecisionCase{"remote_page_to_unparsable", Document::remote_page, "https://[bad/", false,
+                     false, load},
         DecisionCase{"own_page_to_web", Document::own_page, web, false, false, load},
         DecisionCase{"remote_page_to_file", Document::remote_page, "file:///etc/passwd", false,
                      false, refuse},
         DecisionCase{"remote_page_redirect_to_file", Document::remote_page, "file:///etc/passwd",
                      true, true, refuse},
         DecisionCase{"own_page_to_file", Document::own_page, "file:///tmp/x", false, false, refuse},
+        DecisionCase{"remote_page_to_file_upper_case", Document::remote_page, "FILE:///etc/passwd",
+                     false, false, refuse},
+        // A redirect to a file is refused whoever asked, for WebKit ends the
+        // web process for it.
+        DecisionCase{"local_page_redirect_to_file", Document::local_page, "file:///etc/passwd",
+                     true, true, refuse},
+        DecisionCase{"first_load_redirected_to_file", Document::none, "file:///etc/passwd", true,
+                     true, refuse},
         // A local page, and the first load, may go to Morvik's own addresses,
         // but a server's redirect may not take them there.
         DecisionCase{"local_page_to_own", Document::local_page, own, false, false, load},

@@ -154,6 +154,13 @@ void on_ipc_request(WebKitURISchemeRequest* raw_request, gpointer data) {
 }
 
 void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+    // Another host of the scheme is no server of Morvik's: nothing answers.
+    if (!bridge::is_app_scheme_address(webkit_uri_scheme_request_get_uri(request))) {
+        GErrorPtr error(
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such application address"));
+        webkit_uri_scheme_request_finish_error(request, error.get());
+        return;
+    }
     auto* handler = static_cast<SchemeHandler*>(data);
     Runtime& runtime = *handler->runtime;
     std::string origin = handler->window_origin;

@@ -42,6 +42,12 @@ context::MemoryCeiling web_process_memory_ceiling(const context::AppContext& app
     return context::memory_ceiling_for(physical_memory_bytes());
 }
 
+void limit_network_processes(const context::MemoryCeiling& ceiling) {
+    // WebKit keeps a copy of the settings.
+    webkit_website_data_manager_set_memory_pressure_settings(
+        memory_pressure_settings(ceiling).get());
+}
+
 GObjectPtr<WebKitWebContext> new_web_context_under(const context::MemoryCeiling& ceiling,
                                                    WebKitWebsiteDataManager* data) {
     const auto settings = memory_pressure_settings(ceiling);
@@ -55,6 +61,7 @@ GObjectPtr<WebKitWebContext> new_web_context_under(const context::MemoryCeiling&
 
 GObjectPtr<WebKitWebContext> new_ephemeral_web_context_under(
     const context::MemoryCeiling& ceiling) {
+    limit_network_processes(ceiling);
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
     return new_web_context_under(ceiling, data.get());
 }

@@ -12,6 +12,12 @@ namespace morvik::shell {
 // or the one for this machine's memory.
 context::MemoryCeiling web_process_memory_ceiling(const context::AppContext& app);
 
+// Network processes started from now on run under `ceiling` too: a page's
+// Blobs and its open loads are kept there, out of the web process's count.
+// WebKit reads it as a data manager starts its network process, so it is set
+// before any data manager is made.
+void limit_network_processes(const context::MemoryCeiling& ceiling);
+
 // A web context whose web processes run under `ceiling`; WebKit takes the
 // settings only when the context is made. With `data` null, WebKit's default
 // data manager and folders.

@@ -181,6 +181,7 @@ GObjectPtr<WebKitWebContext> new_web_context(Runtime& runtime,
                                              bool first) {
     GObjectPtr<WebKitWebContext> context;
     const auto ceiling = web_process_memory_ceiling(runtime.app);
+    limit_network_processes(ceiling);
     if (folder) {
         const std::string dir = folder->string();
         GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(

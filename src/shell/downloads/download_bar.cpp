@@ -37,6 +37,14 @@ GtkWidget* dismiss_button() {
     return button;
 }
 
+gboolean on_answers_open(gpointer data) {
+    auto& row = *static_cast<DownloadBar::Row*>(data);
+    row.answer_timer = 0;
+    gtk_widget_set_sensitive(row.buttons[static_cast<std::size_t>(DownloadBar::Button::save)],
+                             TRUE);
+    return G_SOURCE_REMOVE;
+}
+
 void set_shown(GtkWidget* widget, bool shown) {
     if (shown)
         gtk_widget_show(widget);
@@ -82,6 +90,8 @@ DownloadBar::DownloadBar(GtkBox* window_box) {
 }
 
 DownloadBar::~DownloadBar() {
+    for (Row& row : rows_)
+        if (row.answer_timer) g_source_remove(std::exchange(row.answer_timer, 0));
     g_signal_handler_disconnect(bar_.get(), destroy_handler_);
     // Still in its window: it goes with the web view it served, unless the
     // window is being taken down already and takes the bar with it (a
@@ -183,12 +193,22 @@ void DownloadBar::show(Row& row, const std::string& name, const downloads::RowVi
     for (std::size_t i = 0; i < shown.size(); ++i) set_shown(row.buttons[i], shown[i]);
 }
 
+void DownloadBar::hold_answers(Row& row, std::chrono::milliseconds delay) {
+    if (gone_) return;
+    GtkWidget* save = row.buttons[static_cast<std::size_t>(Button::save)];
+    gtk_widget_set_sensitive(save, FALSE);
+    if (row.answer_timer) g_source_remove(row.answer_timer);
+    row.answer_timer =
+        g_timeout_add(static_cast<guint>(delay.count()), guarded<on_answers_open>, &row);
+}
+
 void DownloadBar::pulse(Row& row) {
     if (gone_) return;
     gtk_progress_bar_pulse(row.progress);
 }
 
 void DownloadBar::remove(Row& row) {
+    if (row.answer_timer) g_source_remove(std::exchange(row.answer_timer, 0));
     if (!gone_) gtk_widget_destroy(row.box);
     rows_.remove_if([&](const Row& r) { return &r == &row; });
     update_visibility();

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <string>
@@ -28,6 +29,8 @@ class DownloadBar {
         GtkProgressBar* progress = nullptr;
         std::array<GtkWidget*, 6> buttons{};
         std::function<void(Button)> on_click;
+        // Runs while the row's answers cannot be clicked yet.
+        guint answer_timer = 0;
     };
 
     // Packs the bar at the end of the window's box, below the web view.
@@ -40,6 +43,8 @@ class DownloadBar {
     // valid until remove().
     Row& add(std::function<void(Button)> on_click);
     void show(Row& row, const std::string& name, const downloads::RowView& view);
+    // Keeps the row's Save button from taking clicks for `delay`.
+    void hold_answers(Row& row, std::chrono::milliseconds delay);
     // Moves a pulsing progress bar on (one whose size is not known).
     void pulse(Row& row);
     void remove(Row& row);

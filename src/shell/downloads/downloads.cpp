@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "common/unique_fd.hpp"
+#include "common/url.hpp"
 #include "downloads/completion.hpp"
 #include "downloads/download_folder.hpp"
 #include "downloads/file_name.hpp"
@@ -28,8 +29,13 @@
 #include "downloads/placement.hpp"
 #include "downloads/row_view.hpp"
 #include "downloads/start.hpp"
+#include "i18n/translate.hpp"
+#include "permissions/permission_decision.hpp"
+#include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/page_overlay.hpp"
+#include "shell/common/top_bar.hpp"
 #include "shell/downloads/download_bar.hpp"
 #include "shell/links/desktop.hpp"
 
@@ -38,6 +44,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using downloads::Phase;
+using downloads::Starter;
 
 // The folder of the data folder that records running downloads.
 constexpr const char* record_folder = "running-downloads";
@@ -59,7 +66,7 @@ struct Transfer {
     std::vector<int> network;
     // The suggested name, sanitised; once saved, the name the file got.
     std::string name;
-    bool user_asked = false;
+    Starter starter = Starter::page;
     // The server sent the body encoded (gzip): its length says nothing of
     // the bytes saved.
     bool content_encoded = false;
@@ -133,6 +140,17 @@ struct RunningRecord {
     }
 };
 
+// The question whether the page may download several files, at the top of
+// the page.
+struct SeveralFilesBar {
+    GtkWidget* bar = nullptr;
+    GtkWidget* question = nullptr;
+    GtkWidget* block = nullptr;
+    GtkWidget* allow = nullptr;
+    // Runs while the answers cannot be clicked yet.
+    guint answer_timer = 0;
+};
+
 // One web view's downloads and its window's bar.
 struct Downloads {
     Downloads(WebKitWebView* v, GtkBox* window_box, std::shared_ptr<RunningRecord> r)
@@ -143,6 +161,7 @@ struct Downloads {
     Downloads& operator=(const Downloads&) = delete;
     ~Downloads() {
         if (ticker) g_source_remove(ticker);
+        if (several.answer_timer) g_source_remove(several.answer_timer);
         transfers.clear();
         if (record) record->update(this, {});
         for (auto& [pid, process] : network)
@@ -156,6 +175,11 @@ struct Downloads {
     std::list<std::unique_ptr<Transfer>> transfers;
     std::uint64_t last_id = 0;
     guint ticker = 0;
+    // The page's downloads in its life, and the one held while the
+    // several-files question is asked.
+    downloads::PageDownloads page;
+    Transfer* held_download = nullptr;
+    SeveralFilesBar several;
     std::map<int, std::unique_ptr<WatchedProcess>> network;
 
     // Whether one of the network processes `pids` names still runs. A
@@ -209,6 +233,9 @@ struct Downloads {
     void show_interrupted(const downloads::RecordedDownload& interrupted);
 
     void start(WebKitDownload* download);
+    void ask_several(Transfer& t);
+    void answer_several(std::optional<bool> allow);
+    void new_page();
     void begin(Transfer& t);
     void show_row(Transfer& t);
     void on_button(Transfer& t, DownloadBar::Button button);
@@ -221,6 +248,7 @@ struct Downloads {
 };
 
 Transfer::~Transfer() {
+    if (owner && owner->held_download == this) owner->held_download = nullptr;
     // A download whose network process is gone is WebKit's no more:
     // cancelling it would crash.
     if (download && in_progress() && owner->carried(network)) {
@@ -255,9 +283,16 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
             headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
         t.content_encoded = encoding && g_ascii_strcasecmp(encoding, "identity") != 0;
     }
-    switch (downloads::decide_start(t.user_asked, t.owner->question_open())) {
+    auto& owner = *t.owner;
+    const auto start = downloads::decide_start(t.starter, owner.page, owner.question_open());
+    owner.page = downloads::after_start(owner.page, t.starter, start);
+    switch (start) {
         case downloads::Start::save:
-            t.owner->begin(t);
+            owner.begin(t);
+            break;
+        case downloads::Start::ask_several:
+            t.state.phase = Phase::asking;
+            owner.ask_several(t);
             break;
         case downloads::Start::ask:
             // WebKit holds the download until a destination is set or it is
@@ -310,7 +345,8 @@ void on_failed(WebKitDownload*, GError* error, gpointer data) {
     // What the user turned down, and what failed before it was ever shown
     // without the user having asked for it, ends without a word: a page
     // cannot fill the bar with downloads of its own.
-    if (t.stop == Stop::refused || t.stop == Stop::declined || (!t.row && !t.user_asked)) {
+    if (t.stop == Stop::refused || t.stop == Stop::declined ||
+        (!t.row && t.starter == Starter::page)) {
         t.owner->erase(t);
         return;
     }
@@ -354,7 +390,13 @@ void Downloads::start(WebKitDownload* download) {
     t.download = GObjectPtr<WebKitDownload>::retain(download);
     if (WebKitURIRequest* request = webkit_download_get_request(download))
         t.uri = webkit_uri_request_get_uri(request);
-    t.user_asked = trail.claim(t.uri, Clock::now()).value_or(false);
+    t.starter = trail.claim(t.uri, Clock::now()).value_or(Starter::page);
+    // WebKit's gesture lasts a while and reaches every navigation made in it;
+    // the user's activation goes to the first download that asks for it,
+    // unless something else the page set off (a hand-off, a print dialog)
+    // took it first.
+    if (t.starter == Starter::activated_page && !consume_user_activation(view))
+        t.starter = Starter::page;
     t.network = downloads::network_processes_under(static_cast<int>(getpid()));
     watch_network(t.network);
     t.handlers = {
@@ -364,6 +406,114 @@ void Downloads::start(WebKitDownload* download) {
         g_signal_connect(download, "failed", G_CALLBACK(guarded<on_failed>), &t),
     };
     transfers.push_back(std::move(owned));
+}
+
+void set_several_answerable(SeveralFilesBar& several, bool answerable) {
+    for (GtkWidget* button : {several.block, several.allow})
+        gtk_widget_set_sensitive(button, answerable);
+}
+
+gboolean on_several_answerable(gpointer data) {
+    auto& several = *static_cast<SeveralFilesBar*>(data);
+    several.answer_timer = 0;
+    set_several_answerable(several, true);
+    return G_SOURCE_REMOVE;
+}
+
+// The page chooses when the question comes, so it could bring it under a
+// click meant for the page: the answers take clicks only once it has been
+// there a moment.
+void Downloads::ask_several(Transfer& t) {
+    held_download = &t;
+    if (!several.bar) return;
+    const char* address = webkit_web_view_get_uri(view);
+    const auto page_url = Url::parse(address ? address : "");
+    const std::string site = page_url ? downloads::site_name(*page_url) : std::string();
+    gtk_label_set_text(GTK_LABEL(several.question),
+                       downloads::several_files_question(site).c_str());
+    set_several_answerable(several, false);
+    if (several.answer_timer) g_source_remove(several.answer_timer);
+    several.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
+                                         guarded<on_several_answerable>, &several);
+    gtk_widget_show(several.bar);
+}
+
+// Closed without an answer, the question blocks nothing for good: the held
+// download goes, and the page may ask again.
+void Downloads::answer_several(std::optional<bool> allow) {
+    if (page.answer != downloads::PageDownloads::Answer::asking) return;
+    using Answer = downloads::PageDownloads::Answer;
+    page.answer = !allow ? Answer::none : *allow ? Answer::allowed : Answer::blocked;
+    if (several.bar) gtk_widget_hide(several.bar);
+    Transfer* t = std::exchange(held_download, nullptr);
+    if (!t || !t->download) return;
+    if (allow.value_or(false)) {
+        begin(*t);
+    } else {
+        t->stop = Transfer::Stop::refused;
+        webkit_download_cancel(t->download.get());
+    }
+}
+
+// A new page: what the one before was allowed or asked for is over.
+void Downloads::new_page() {
+    if (Transfer* t = std::exchange(held_download, nullptr); t && t->download) {
+        t->stop = Transfer::Stop::refused;
+        webkit_download_cancel(t->download.get());
+    }
+    page = {};
+    if (several.bar) gtk_widget_hide(several.bar);
+}
+
+void on_several_allow(GtkButton*, gpointer data) {
+    static_cast<Downloads*>(data)->answer_several(true);
+}
+
+void on_several_block(GtkButton*, gpointer data) {
+    static_cast<Downloads*>(data)->answer_several(false);
+}
+
+void on_several_close(GtkButton*, gpointer data) {
+    static_cast<Downloads*>(data)->answer_several(std::nullopt);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Downloads*>(data)->new_page();
+}
+
+// The question at the top of the page, as the notification question is:
+// its text, Block, Allow and the close button, in the order they show.
+void add_several_files_bar(Downloads& d, GtkBox* window_box) {
+    auto* bar = gtk_info_bar_new();
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_QUESTION);
+    auto* question = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(question), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(question), TRUE);
+    gtk_widget_set_hexpand(question, TRUE);
+    auto* block = gtk_button_new_with_label(_("Block"));
+    auto* allow = gtk_button_new_with_label(_("Allow"));
+    auto* closer = close_button();
+    auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(bar));
+    gtk_box_pack_start(GTK_BOX(content), question, TRUE, TRUE, 0);
+    for (GtkWidget* button : {block, allow, closer}) {
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+        gtk_box_pack_start(GTK_BOX(content), button, FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(bar);
+    gtk_widget_hide(bar);
+    gtk_widget_set_no_show_all(bar, TRUE);
+    if (!add_top_bar(GTK_WIDGET(window_box), bar)) {
+        // No page overlay to hold it: the question cannot be asked, and the
+        // page's held download goes with its page.
+        g_object_ref_sink(bar);
+        g_object_unref(bar);
+        return;
+    }
+    d.several = {bar, question, block, allow, 0};
+    g_signal_connect(block, "clicked", G_CALLBACK(guarded<on_several_block>), &d);
+    g_signal_connect(allow, "clicked", G_CALLBACK(guarded<on_several_allow>), &d);
+    g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_several_close>), &d);
+    close_on_escape(bar, closer);
 }
 
 void Downloads::begin(Transfer& t) {
@@ -396,6 +546,9 @@ void Downloads::show_row(Transfer& t) {
     note_running();
     if (!t.row) {
         t.row = &bar.add([this, &t](DownloadBar::Button button) { on_button(t, button); });
+        // The page chose when this question comes, as it does the
+        // several-files one.
+        if (t.state.phase == Phase::asking) bar.hold_answers(*t.row, permissions::answer_delay);
         // The oldest rows that are over and done with make room; a failed
         // one stays until the user dismisses it.
         while (bar.rows() > most_rows) {
@@ -557,8 +710,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
     static_cast<Downloads*>(data)->trail.note(
-        uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE, Clock::now());
+        uri ? uri : "", gesture ? Starter::activated_page : Starter::page, Clock::now());
     return FALSE;
 }
 
@@ -594,12 +748,14 @@ void attach_downloads(WebKitWebView* view, GtkBox* window_box,
         for (const auto& interrupted : holder->record->file.interrupted())
             downloads->show_interrupted(interrupted);
     g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), downloads);
+    add_several_files_bar(*downloads, window_box);
+    g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), downloads);
 }
 
 void download_for_user(WebKitWebView* view, const std::string& uri) {
     Downloads* downloads = downloads_of(view);
     if (!downloads) return;
-    downloads->trail.note(uri, true, Clock::now());
+    downloads->trail.note(uri, Starter::user, Clock::now());
     GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(view, uri.c_str()));
 }
 

@@ -45,7 +45,9 @@ void decide_in_window_navigation(WebKitWebView* view, WebKitPolicyDecision* deci
     auto* frame = main_frame_of(view);
     auto* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    auto target = parsed(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    const char* target_text =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    auto target = parsed(target_text);
     if (!frame) {
         webkit_policy_decision_ignore(decision);
         return;
@@ -53,6 +55,7 @@ void decide_in_window_navigation(WebKitWebView* view, WebKitPolicyDecision* deci
     const auto outcome = navigation::decide_navigation(
         {
             .from = frame->document(),
+            .target_text = target_text ? target_text : "",
             .target = target,
             .redirect = webkit_navigation_action_is_redirect(action) != FALSE,
             .remote_load_in_flight = frame->remote_load_in_flight(),

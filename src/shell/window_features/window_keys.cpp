@@ -15,11 +15,12 @@
 #include "window_features/window_keys.hpp"
 
 namespace morvik::shell {
-namespace {
 
 using window_features::KeyPress;
 using window_features::KeyStage;
 using window_features::WindowAction;
+
+namespace {
 
 KeyPress::Key key_of(guint keyval) {
     using Key = KeyPress::Key;
@@ -47,6 +48,8 @@ KeyPress::Key key_of(guint keyval) {
     }
 }
 
+}  // namespace
+
 KeyPress key_press_of(const GdkEventKey* event) {
     const guint state = event->state & static_cast<guint>(gtk_accelerator_get_default_mod_mask());
     return {
@@ -57,6 +60,8 @@ KeyPress key_press_of(const GdkEventKey* event) {
         .super = (state & (GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK)) != 0,
     };
 }
+
+namespace {
 
 // Does what a key stands for; false leaves the press to whoever is next.
 // `window` is null where only the web view is known.

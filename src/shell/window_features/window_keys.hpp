@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "window_features/window_keys.hpp"
+
 namespace morvik::shell {
 
 // The window's keys (window_features/window_keys.hpp holds them all), seen
@@ -18,5 +20,8 @@ void connect_window_keys(GtkWindow* window);
 // own, which the page can neither see nor reach, reports the presses the
 // page left alone.
 void connect_webview_keys(WebKitWebView* view);
+
+// A key press as the window's keys read it.
+window_features::KeyPress key_press_of(const GdkEventKey* event);
 
 }  // namespace morvik::shell
