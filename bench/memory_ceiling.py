@@ -12,11 +12,17 @@ processes), sampled every 50 ms, and for Morvik the time from the web
 process crossing the limit (its own private memory, as WebKit measures it)
 to the web process being stopped and to Morvik's page on the screen.
 
-    bench/memory_ceiling.py BUILD_DIR [RUNS] [--shipped]
+    bench/memory_ceiling.py BUILD_DIR [RUNS] [--shipped] [--fast]
 
 By default Morvik is the test build with the small limit it was built with
 (MORVIK_E2E_MEMORY_LIMIT_MIB in the build's cache); with --shipped, the test
-build with the limit the shipped program chooses on this machine.
+build with the limit the shipped program chooses on this machine. With
+--fast the page takes 1 GiB a second (64 MiB every 62 ms).
+
+Then the cost of the checks: Morvik on the page once it has stored its data
+and before it takes any memory, for IDLE_S seconds, the processor time its
+window process (which looks at the web processes' memory) and its web
+process (which WebKit has measure itself) spend a second.
 """
 
 import os
@@ -30,8 +36,9 @@ import time
 
 import harness
 
-STEP_MIB, EVERY_MS = 16, 250
+STEP_MIB, EVERY_MS = (64, 62) if "--fast" in sys.argv else (16, 250)
 RATE_MIB_S = STEP_MIB * 1000 / EVERY_MS
+IDLE_S = 30
 # Morvik's own page: its button, in the light colour scheme.
 BUTTON_COLOUR = "#2352C4"
 
@@ -58,8 +65,10 @@ class HogDashboard(harness.Dashboard):
 
     def transform(self, path, body):
         if path.endswith("memory_hog.html"):
-            line = f"const STEP_MIB = {STEP_MIB}, EVERY_MS = {EVERY_MS}, CAP_MIB = ".encode()
+            line = b"const STEP_MIB = 16, EVERY_MS = 250, CAP_MIB = "
             assert line in body
+            body = body.replace(line, f"const STEP_MIB = {STEP_MIB}, EVERY_MS = {EVERY_MS}, "
+                                      f"CAP_MIB = ".encode())
             return re.sub(rb"CAP_MIB = \d+", b"CAP_MIB = %d" % self.cap, body)
         return body
 
@@ -74,6 +83,39 @@ def private_dirty_kib(pid):
     except OSError:
         pass
     return 0
+
+
+def cpu_seconds(pid):
+    """The processor time (user and system) the process has spent."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def idle_cost(display, dashboard, morvik):
+    """Processor milliseconds a second of the window and the web process
+    while the page holds still."""
+    data_home = tempfile.mkdtemp(prefix="morvik-bench-")
+    env = dict(display.env, XDG_DATA_HOME=data_home)
+    proc = subprocess.Popen([morvik], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        dashboard.drain()
+        dashboard.report("stored", timeout=60)
+        web = harness.web_processes(proc.pid)[0]
+        time.sleep(2)
+        before = cpu_seconds(proc.pid), cpu_seconds(web)
+        time.sleep(IDLE_S)
+        after = cpu_seconds(proc.pid), cpu_seconds(web)
+        return [(a - b) * 1000 / IDLE_S for a, b in zip(after, before)]
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(data_home, True)
 
 
 def shows_morviks_page(display):
@@ -147,6 +189,7 @@ def main():
 
     display = harness.Display()
     dashboard = HogDashboard(limit + 1024)
+    dashboards = [dashboard]
     variants = {
         "morvik": (lambda d: [morvik], True),
         "bare": (lambda d: [bare, url, os.path.join(d, "com.morvik.app"), "sandbox"], False),
@@ -156,8 +199,13 @@ def main():
         for _ in range(runs):
             for name, (argv, watch) in variants.items():
                 results[name].append(run_once(display, dashboard, argv, limit, watch))
+        # The same port, for a page that takes nothing.
+        dashboards.pop().close()
+        dashboards.append(HogDashboard(0))
+        window_ms, web_ms = idle_cost(display, dashboards[0], morvik)
     finally:
-        dashboard.close()
+        for d in dashboards:
+            d.close()
         display.close()
 
     def median(name, key):
@@ -176,6 +224,8 @@ def main():
     print(f"  crossing the limit -> Morvik's page on the screen (median): "
           f"{median('morvik', 'shown_s'):.1f} s")
     print(f"  bare window: never stopped; runs held at the page's cap of {limit + 1024} MiB")
+    print(f"  a page holding still for {IDLE_S} s: window process {window_ms:.2f} ms/s, "
+          f"web process {web_ms:.2f} ms/s of processor time")
 
 
 if __name__ == "__main__":

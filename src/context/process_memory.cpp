@@ -66,7 +66,8 @@ bool reached_ceiling(std::uint64_t private_kib, const MemoryCeiling& ceiling) no
 std::chrono::milliseconds next_look_after(std::uint64_t private_kib,
                                           const MemoryCeiling& ceiling) noexcept {
     const std::uint64_t limit_kib = std::uint64_t{ceiling.limit_mib} * 1024;
-    const std::uint64_t room_kib = limit_kib > private_kib ? limit_kib - private_kib : 0;
+    const std::uint64_t room_kib =
+        (limit_kib > private_kib ? limit_kib - private_kib : 0) + overshoot_mib * 1024;
     // KiB per millisecond at the fastest growth.
     const std::uint64_t per_ms = fastest_growth_mib_per_second * 1024 / 1000;
     const auto gap = std::chrono::milliseconds(room_kib / per_ms);

@@ -27,13 +27,17 @@ std::optional<std::uint64_t> private_kib_of(int pid);
 bool reached_ceiling(std::uint64_t private_kib, const MemoryCeiling& ceiling) noexcept;
 
 // The fastest a page takes memory that the looks keep up with: at this rate
-// a page is found at the ceiling within one look.
-inline constexpr std::uint64_t fastest_growth_mib_per_second = 2048;
+// a page is found at most `overshoot_mib` past the ceiling. Each look costs
+// the window process a wake-up and a read; near the ceiling it looks four
+// times a second.
+inline constexpr std::uint64_t fastest_growth_mib_per_second = 1024;
+inline constexpr std::uint64_t overshoot_mib = 256;
 inline constexpr std::chrono::milliseconds shortest_look_gap{50};
 inline constexpr std::chrono::milliseconds longest_look_gap{1000};
 
 // How long the next look may wait: the time the room left under the ceiling
-// lasts at the fastest growth, between the shortest and the longest gap.
+// and the overshoot last at the fastest growth, between the shortest and the
+// longest gap.
 std::chrono::milliseconds next_look_after(std::uint64_t private_kib,
                                           const MemoryCeiling& ceiling) noexcept;
 

@@ -69,28 +69,27 @@ TEST_P(LookGap, ShrinksWithTheRoomLeft) {
         << GetParam().held_mib;
 }
 
-// 2 GiB a second: the whole 1 GiB in half a second.
+// 1 GiB a second, with 256 MiB past the ceiling allowed: a quarter of a
+// second at the ceiling and past it.
 INSTANTIATE_TEST_SUITE_P(Held, LookGap,
-                         testing::Values(GapCase{0, milliseconds(500)},
-                                         GapCase{200, milliseconds(402)},
-                                         GapCase{1000, shortest_look_gap},
-                                         GapCase{2000, shortest_look_gap}));
+                         testing::Values(GapCase{0, longest_look_gap},
+                                         GapCase{900, milliseconds(371)},
+                                         GapCase{1000, milliseconds(273)},
+                                         GapCase{2000, milliseconds(250)}));
 
 TEST(LookGap, NeverLongerThanASecond) {
     EXPECT_EQ(next_look_after(0, memory_ceiling_at(4096)), longest_look_gap);
 }
 
-// At the fastest growth a page is found within one look of the ceiling:
-// what it takes between two looks fits in the room that was left.
+// At the fastest growth a page is found within the overshoot: what it takes
+// between two looks fits in the room that was left and the overshoot.
 TEST(LookGap, KeepsUpWithTheFastestGrowth) {
     const auto ceiling = memory_ceiling_at(1024);
     for (std::uint64_t held = 0; held < 1024 * 1024; held += 4096) {
         const auto gap = next_look_after(held, ceiling);
         const std::uint64_t grown =
             fastest_growth_mib_per_second * 1024 * static_cast<std::uint64_t>(gap.count()) / 1000;
-        if (gap > shortest_look_gap) {
-            EXPECT_LE(held + grown, 1024U * 1024U + 1024U) << held;
-        }
+        EXPECT_LE(held + grown, (1024U + overshoot_mib) * 1024U + 1024U) << held;
     }
 }
 

@@ -151,7 +151,12 @@ std::optional<std::string> proxy_of(const Recovery& r, const char* uri) {
     auto url = Url::parse(*proxy);
     if (!url || !url->host() || url->host()->empty()) return std::nullopt;
     std::string named(*url->host());
-    if (url->port()) named += ":" + std::to_string(*url->port());
+    // Two appends, not ":" + text: GCC 12 at -O3 reports a false -Wrestrict
+    // inside std::string's operator+ for that.
+    if (url->port()) {
+        named += ':';
+        named += std::to_string(*url->port());
+    }
     return named;
 }
 
