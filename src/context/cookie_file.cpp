@@ -16,21 +16,26 @@
 namespace morvik::context {
 namespace {
 
-// A new file at the first free name of `base`, "base-2", "base-3"...
-std::optional<std::filesystem::path> keep_copy(const std::filesystem::path& base,
-                                               std::string_view contents) {
-    for (int n = 1; n < 100; ++n) {
-        auto path = base;
+// `base` for the first try, "base-2", "base-3"... for the next.
+std::filesystem::path numbered(std::filesystem::path base, int n) {
 // GCC 12 at -O3 reports an overlapping memcpy inside std::string's operator+
 // here (-Wrestrict in char_traits.h), a known false positive of that compiler.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
-        if (n > 1) path += "-" + std::to_string(n);
+    if (n > 1) base += "-" + std::to_string(n);
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+    return base;
+}
+
+// A new file at the first free name of `base`, "base-2", "base-3"...
+std::optional<std::filesystem::path> keep_copy(const std::filesystem::path& base,
+                                               std::string_view contents) {
+    for (int n = 1; n < 100; ++n) {
+        const auto path = numbered(base, n);
         const auto error = create_file(path, contents);
         if (!error) return path;
         if (error != std::errc::file_exists) return std::nullopt;
@@ -55,8 +60,7 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& fro
                                                 const std::string& stamped_name) {
     const auto folder = from.parent_path();
     for (int n = 1; n < 100; ++n) {
-        auto to = folder / stamped_name;
-        if (n > 1) to += "-" + std::to_string(n);
+        const auto to = numbered(folder / stamped_name, n);
         // Never over an existing entry: link() fails on one, where rename()
         // would replace it.
         struct stat info {};

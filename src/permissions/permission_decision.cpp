@@ -24,7 +24,12 @@ std::string site_name(const Url& url) {
         name += "://";
     }
     name += url.host().value_or("");
-    if (auto port = url.port()) name += ":" + std::to_string(*port);
+    // Two appends, not ":" + text: GCC 12 at -O3 reports a false -Wrestrict
+    // inside std::string's operator+ for that.
+    if (auto port = url.port()) {
+        name += ':';
+        name += std::to_string(*port);
+    }
     return name;
 }
 

@@ -8,8 +8,8 @@
 #include "bridge/app_scheme.hpp"
 #include "bridge/scheme_carrier.hpp"
 #include "common/page_names.hpp"
+#include "shell/app/webview_ref.hpp"
 #include "shell/common/c_callback.hpp"
-#include "shell/common/webview_ref.hpp"
 #include "shell/navigation/main_frame.hpp"
 
 namespace morvik::shell {

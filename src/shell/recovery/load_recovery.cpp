@@ -151,7 +151,12 @@ std::optional<std::string> proxy_of(const Recovery& r, const char* uri) {
     auto url = Url::parse(*proxy);
     if (!url || !url->host() || url->host()->empty()) return std::nullopt;
     std::string named(*url->host());
-    if (url->port()) named += ":" + std::to_string(*url->port());
+    // Two appends, not ":" + text: GCC 12 at -O3 reports a false -Wrestrict
+    // inside std::string's operator+ for that.
+    if (url->port()) {
+        named += ':';
+        named += std::to_string(*url->port());
+    }
     return named;
 }
 
@@ -161,7 +166,9 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
                         gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
     using recovery::FailureClass;
-    auto failure = recovery::classify({domain_of(error), error->code});
+    auto failure =
+        recovery::classify({domain_of(error), error->code,
+                            recovery::says_redirect_limit(error->message ? error->message : "")});
     // The proxy's refusal was answered by dropping the load.
     if (std::exchange(r.tunnel_refused, false) && failure == FailureClass::interrupted)
         failure = FailureClass::proxy;

@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/common/webview_ref.hpp"
+#include "shell/app/webview_ref.hpp"
 
 namespace morvik::shell {
 

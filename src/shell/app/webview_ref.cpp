@@ -1,4 +1,4 @@
-#include "shell/common/webview_ref.hpp"
+#include "shell/app/webview_ref.hpp"
 
 namespace morvik::shell {
 
