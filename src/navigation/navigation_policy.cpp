@@ -41,8 +41,10 @@ constexpr std::array rules{
                     f.request.remote_load_in_flight;
          },
          NavigationOutcome::refuse},
-    // Nor to the computer's own files: WebKit refuses a link there itself, but
-    // a server's redirect to one ends the web process.
+    // Nor to the computer's own files, whoever asks. WebKit refuses a link
+    // there itself; a server's redirect to one, with WebKitGTK 2.50, ends the
+    // web process before this decision (or the web process's own request
+    // handlers) hears of it, so this rule holds for what WebKit does ask.
     Rule{[](const Facts& f) {
              return f.to_file && (leaves_a_page_that_is_not_local(f) || f.request.redirect);
          },

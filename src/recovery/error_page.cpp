@@ -28,6 +28,8 @@ std::string_view kind_name(PageKind kind) {
             return "cannot-show";
         case PageKind::proxy_unreachable:
             return "proxy";
+        case PageKind::too_many_redirects:
+            return "too-many-redirects";
     }
     return "unreachable";
 }
@@ -109,10 +111,15 @@ PageText page_text(PageKind kind, std::string_view host) {
                                  {name}),
                     _("Reload")};
         case PageKind::cannot_show:
-            return {_("Morvik cannot show this page"),
-                    i18n::format(_("What came from %s is not a page that Morvik shows in its "
-                                   "window."),
-                                 {name}),
+            return {
+                _("Morvik cannot show this page"),
+                i18n::format(_("%s sent an answer that Morvik cannot show in its window."), {name}),
+                try_again};
+        case PageKind::too_many_redirects:
+            return {i18n::format(_("%s redirects too many times"), {name}),
+                    _("The server keeps sending Morvik on from one address to another, so "
+                      "Morvik stopped following it. This usually lasts until the server is "
+                      "fixed."),
                     try_again};
         case PageKind::proxy_unreachable:
             // TRANSLATORS: %s is the proxy server's host and port

@@ -2,7 +2,13 @@
 
 namespace morvik::recovery {
 
+bool says_redirect_limit(std::string_view message) noexcept {
+    return message.starts_with("Load cannot follow more than ") &&
+           message.ends_with(" redirections");
+}
+
 FailureClass classify(LoadError error) noexcept {
+    if (error.redirect_limit) return FailureClass::redirect_loop;
     switch (error.domain) {
         case ErrorDomain::webkit_network:
             return error.code == webkit_network_cancelled ? FailureClass::cancelled
@@ -56,6 +62,7 @@ bool retries_by_itself(PageKind page) noexcept {
         case PageKind::crashed:
         case PageKind::used_too_much_memory:
         case PageKind::cannot_show:
+        case PageKind::too_many_redirects:
             return false;
     }
     return false;
@@ -71,6 +78,8 @@ std::optional<PageKind> page_for_failure(FailureClass failure, bool network_avai
             return PageKind::cannot_show;
         case FailureClass::other:
             return PageKind::cannot_show;
+        case FailureClass::redirect_loop:
+            return PageKind::too_many_redirects;
         case FailureClass::lost:
         case FailureClass::transport:
         case FailureClass::proxy:

@@ -13,7 +13,14 @@ enum class ErrorDomain { webkit_network, webkit_policy, webkit_plugin, gio, reso
 struct LoadError {
     ErrorDomain domain = ErrorDomain::other;
     int code = 0;
+    // The load stopped at the network stack's limit of redirects.
+    bool redirect_limit = false;
 };
+
+// Whether an error's message is the one WebKit gives a load stopped at its
+// limit of redirects ("Load cannot follow more than 20 redirections"); that
+// error has no domain or code of its own to tell it by.
+bool says_redirect_limit(std::string_view message) noexcept;
 
 // Codes the classification tells apart, as WebKitGTK and GIO number them.
 inline constexpr int webkit_network_cancelled = 302;
@@ -41,11 +48,23 @@ inline constexpr int gio_proxy_not_allowed = 43;
 //                naming the proxy, with retries.
 //   tls:         the connection is not secure: Morvik's own page, never an
 //                exception for the certificate.
+//   redirect_loop: the server kept sending the load on to another address
+//                past the network stack's limit: Morvik's own page, which
+//                waits for the user.
 //   other:       anything else (a response or an address WebKit cannot show,
 //                a redirect it will not follow, a restricted port): Morvik's
 //                own page, which waits for the user.
 // HTTP error statuses are not failed loads: the server's page is shown.
-enum class FailureClass { cancelled, interrupted, lost, transport, proxy, tls, other };
+enum class FailureClass {
+    cancelled,
+    interrupted,
+    lost,
+    transport,
+    proxy,
+    tls,
+    redirect_loop,
+    other
+};
 
 FailureClass classify(LoadError error) noexcept;
 
@@ -62,7 +81,8 @@ enum class PageKind {
     crashed,
     used_too_much_memory,
     cannot_show,
-    proxy_unreachable
+    proxy_unreachable,
+    too_many_redirects
 };
 
 // Whether a main-frame response is the proxy's refusal of a tunnel to an

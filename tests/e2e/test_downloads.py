@@ -5,6 +5,7 @@ so. The programs the bar's buttons start are stand-ins that record what they
 are given."""
 
 import os
+import re
 import signal
 import subprocess
 import threading
@@ -232,7 +233,11 @@ class BrokenAndCancelled(DownloadsTest):
         # A long one shows how far it is.
         wait_for(lambda: self.accessibility.widgets("progress bar"), step=0.2,
                  what="the progress bar")
-        self.assertTrue(any(text.endswith(" of 655.4 MB") for text in self.labels()))
+        self.assertTrue(any(re.search(r" of 655\.4 MB(, .+ left)?$", text)
+                            for text in self.labels()))
+        # Once its rate is known, it says how long it still needs.
+        wait_for(lambda: any(re.search(r" of 655\.4 MB, \d+ (seconds|minutes?|hours?) left$", t)
+                             for t in self.labels()), what="the time left")
         # Only temporary files beside the name it will get (WebKit's own
         # intermediate one among them), never the name itself.
         temporary = self.files()

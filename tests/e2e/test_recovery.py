@@ -148,6 +148,19 @@ class RedirectAway(RecoveryTest):
         self.assertEqual(self.dashboard.report("loaded")["visit"], 2)
 
 
+class RedirectLoop(RecoveryTest):
+    def test_a_redirect_loop_says_so_and_waits(self):
+        self.dashboard.routes["/"] = lambda handler, query: handler._send(
+            302, headers=[("Location", "/")])
+        driver, pid = self.drive()
+        self.page_heading(driver, "127.0.0.1 redirects too many times")
+        self.assertIn("sending Morvik on from one address to another", driver.text("detail"))
+        self.assertEqual(driver.run(RETRY_WAIT), "")
+        self.assertIn("redirections", driver.text("technical-message"))
+        wait_for(lambda: shows_morviks_page(self, "recovery-too-many-redirects.png"),
+                 what="Morvik's page on the screen")
+
+
 class Offline(RecoveryTest):
     """Morvik in a network namespace of its own, where the network monitor
     first sees no network and then one comes up."""

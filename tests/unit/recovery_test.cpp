@@ -432,7 +432,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{PageKind::used_too_much_memory, std::nullopt,
                  "The dashboard used too much memory and was stopped", "", "Reload"},
         PageCase{PageKind::cannot_show, std::nullopt, "Morvik cannot show this page", "",
-                 "Try again"}));
+                 "Try again"},
+        PageCase{PageKind::too_many_redirects, std::nullopt,
+                 "dashboard.morvik.app redirects too many times", "", "Try again"}));
 
 TEST(ErrorPage, AnAddressWithoutAHostIsNotNamed) {
     for (auto kind : {PageKind::unreachable, PageKind::cannot_show, PageKind::crashed}) {
@@ -522,6 +524,27 @@ TEST(TechnicalDetails, ShowWhatTheErrorSaidEscapedAndCutOrNothing) {
     EXPECT_EQ(page.find("<script>alert"), std::string::npos);
     EXPECT_NE(page.find("https://h/?q=&lt;b&gt;aaa"), std::string::npos);
     EXPECT_EQ(page.find(std::string(details_length, 'a')), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvik::recovery
+
+namespace morvik::recovery {
+namespace {
+
+TEST(RedirectLimit, IsToldByWebKitsMessageAndGetsAPageOfItsOwnThatWaits) {
+    EXPECT_TRUE(says_redirect_limit("Load cannot follow more than 20 redirections"));
+    EXPECT_FALSE(says_redirect_limit("Load cannot follow more than 20 redirections, or so"));
+    EXPECT_FALSE(says_redirect_limit("Could not connect to 127.0.0.1: Connection refused"));
+    EXPECT_FALSE(says_redirect_limit(""));
+    EXPECT_EQ(classify({ErrorDomain::other, 0, true}), FailureClass::redirect_loop);
+    EXPECT_EQ(classify({ErrorDomain::other, 0, false}), FailureClass::other);
+    EXPECT_EQ(page_for_failure(FailureClass::redirect_loop, true, false),
+              PageKind::too_many_redirects);
+    EXPECT_FALSE(retries_by_itself(PageKind::too_many_redirects));
+    EXPECT_NE(page_text(PageKind::cannot_show, "h")
+                  .detail.find("h sent an answer that Morvik cannot show"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -166,7 +166,9 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
                         gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
     using recovery::FailureClass;
-    auto failure = recovery::classify({domain_of(error), error->code});
+    auto failure =
+        recovery::classify({domain_of(error), error->code,
+                            recovery::says_redirect_limit(error->message ? error->message : "")});
     // The proxy's refusal was answered by dropping the load.
     if (std::exchange(r.tunnel_refused, false) && failure == FailureClass::interrupted)
         failure = FailureClass::proxy;
