@@ -4,6 +4,8 @@
 #include "shell/common/c_callback.hpp"
 #include "shell/common/page_overlay.hpp"
 
+#include <utility>
+
 namespace morvik::shell {
 namespace {
 
@@ -21,14 +23,19 @@ gboolean on_bar_key(GtkWidget*, GdkEventKey* event, gpointer close) {
 
 }  // namespace
 
+GtkWidget* icon_button(const char* icon, const char* name) {
+    auto* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(button, name);
+    // What a screen reader says of a button that shows only an icon.
+    atk_object_set_name(gtk_widget_get_accessible(button), name);
+    return button;
+}
+
 GtkWidget* close_button() {
-    auto* button = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+    auto* button = icon_button("window-close-symbolic", _("Close"));
     gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
     gtk_widget_set_focus_on_click(button, FALSE);
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(button, _("Close"));
-    // What a screen reader says of a button that shows only an icon.
-    atk_object_set_name(gtk_widget_get_accessible(button), _("Close"));
     return button;
 }
 
@@ -39,6 +46,55 @@ void close_on_escape(GtkWidget* bar, GtkWidget* close) {
 
 void style_as_top_strip(GtkWidget* bar) {
     style_with(bar, top_strip_css);
+}
+
+void add_closable_top_bar(GtkWidget* inside, GtkWidget* bar, GtkWidget* close) {
+    gtk_widget_show_all(bar);
+    gtk_widget_hide(bar);
+    // The window shows all its widgets at once; the bar waits to be asked.
+    gtk_widget_set_no_show_all(bar, TRUE);
+    add_top_bar(inside, bar);
+    close_on_escape(bar, close);
+}
+
+QuestionBar add_question_bar(GtkWidget* inside, GtkWidget* texts,
+                             std::initializer_list<GtkWidget*> answers) {
+    QuestionBar q;
+    q.bar = gtk_info_bar_new();
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(q.bar), GTK_MESSAGE_QUESTION);
+    q.close = close_button();
+    auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(q.bar));
+    gtk_box_pack_start(GTK_BOX(content), texts, TRUE, TRUE, 0);
+    auto pack = [content](GtkWidget* button) {
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+        gtk_box_pack_start(GTK_BOX(content), button, FALSE, FALSE, 0);
+    };
+    for (GtkWidget* button : answers) pack(button);
+    pack(q.close);
+    add_closable_top_bar(inside, q.bar, q.close);
+    return q;
+}
+
+HeldAnswers::~HeldAnswers() {
+    stop();
+}
+
+void HeldAnswers::hold(std::initializer_list<GtkWidget*> buttons, std::chrono::milliseconds delay) {
+    stop();
+    buttons_.assign(buttons);
+    for (GtkWidget* button : buttons_) gtk_widget_set_sensitive(button, FALSE);
+    timer_ = g_timeout_add(static_cast<guint>(delay.count()), guarded<on_due>, this);
+}
+
+void HeldAnswers::stop() {
+    if (timer_) g_source_remove(std::exchange(timer_, 0));
+}
+
+gboolean HeldAnswers::on_due(gpointer self) {
+    auto& held = *static_cast<HeldAnswers*>(self);
+    held.timer_ = 0;
+    for (GtkWidget* button : held.buttons_) gtk_widget_set_sensitive(button, TRUE);
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace morvik::shell

@@ -30,33 +30,15 @@ struct HandoffBar {
     // What Open starts: the program the question names, with this address.
     GObjectPtr<GAppInfo> program;
     std::string uri;
-    guint answer_timer = 0;
-
-    HandoffBar() = default;
-    HandoffBar(const HandoffBar&) = delete;
-    HandoffBar& operator=(const HandoffBar&) = delete;
-    ~HandoffBar() {
-        if (answer_timer) g_source_remove(answer_timer);
-    }
+    HeldAnswers held;
 };
 
 HandoffBar* bar_of(WebKitWebView* view) {
     return state_of<HandoffBar>(view);
 }
 
-void set_answerable(HandoffBar& h, bool answerable) {
-    for (GtkWidget* button : {h.cancel, h.open}) gtk_widget_set_sensitive(button, answerable);
-}
-
-gboolean on_answerable(gpointer data) {
-    auto& h = *static_cast<HandoffBar*>(data);
-    h.answer_timer = 0;
-    set_answerable(h, true);
-    return G_SOURCE_REMOVE;
-}
-
 void close_question(HandoffBar& h) {
-    if (h.answer_timer) g_source_remove(std::exchange(h.answer_timer, 0));
+    h.held.stop();
     h.program.reset();
     h.uri.clear();
     gtk_widget_hide(h.bar);
@@ -89,8 +71,6 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void connect_handoff_bar(WebKitWebView* view) {
     auto* h = attach_to(view, std::make_unique<HandoffBar>());
     h->view = view;
-    h->bar = gtk_info_bar_new();
-    gtk_info_bar_set_message_type(GTK_INFO_BAR(h->bar), GTK_MESSAGE_QUESTION);
     auto* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_set_hexpand(texts, TRUE);
     h->question = gtk_label_new("");
@@ -100,27 +80,15 @@ void connect_handoff_bar(WebKitWebView* view) {
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
         gtk_box_pack_start(GTK_BOX(texts), label, FALSE, FALSE, 0);
     }
-    // The buttons are the content's own, packed in the order they show, so
-    // that Tab and a screen reader meet them as the eye does.
     h->cancel = gtk_button_new_with_label(_("Cancel"));
     h->open = gtk_button_new_with_label(_("Open"));
     gtk_widget_set_can_default(h->cancel, TRUE);
-    auto* closer = close_button();
-    auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(h->bar));
-    gtk_box_pack_start(GTK_BOX(content), texts, TRUE, TRUE, 0);
-    for (GtkWidget* button : {h->cancel, h->open, closer}) {
-        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-        gtk_box_pack_start(GTK_BOX(content), button, FALSE, FALSE, 0);
-    }
-    gtk_widget_show_all(h->bar);
-    gtk_widget_hide(h->bar);
-    gtk_widget_set_no_show_all(h->bar, TRUE);
-    add_top_bar(GTK_WIDGET(view), h->bar);
+    const auto question = add_question_bar(GTK_WIDGET(view), texts, {h->cancel, h->open});
+    h->bar = question.bar;
 
     g_signal_connect(h->cancel, "clicked", G_CALLBACK(guarded<on_cancel>), h);
     g_signal_connect(h->open, "clicked", G_CALLBACK(guarded<on_open>), h);
-    g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_cancel>), h);
-    close_on_escape(h->bar, closer);
+    g_signal_connect(question.close, "clicked", G_CALLBACK(guarded<on_cancel>), h);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), h);
 }
 
@@ -137,10 +105,7 @@ bool ask_handoff(WebKitWebView* view, GAppInfo* program, const std::string& uri)
     // The page chooses when the bar comes, so it could bring it under a
     // click meant for the page: the answers take clicks only once the bar
     // has been there a moment, as the notification bar's do.
-    set_answerable(*h, false);
-    if (h->answer_timer) g_source_remove(h->answer_timer);
-    h->answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
-                                    guarded<on_answerable>, h);
+    h->held.hold({h->cancel, h->open}, permissions::answer_delay);
     gtk_widget_show(h->bar);
     // Enter in the bar takes the answer that starts nothing.
     gtk_widget_grab_default(h->cancel);

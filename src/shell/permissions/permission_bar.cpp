@@ -26,40 +26,15 @@ struct PermissionBar {
     // The origin asked about, and its requests waiting for the user.
     std::string origin;
     std::vector<GObjectPtr<WebKitPermissionRequest>> waiting;
-    // Runs while the bar's answers cannot be clicked yet.
-    guint answer_timer = 0;
-
-    PermissionBar() = default;
-    PermissionBar(const PermissionBar&) = delete;
-    PermissionBar& operator=(const PermissionBar&) = delete;
-    ~PermissionBar() {
-        if (answer_timer) g_source_remove(answer_timer);
-    }
+    HeldAnswers held;
 };
 
-void set_answerable(PermissionBar& p, bool answerable) {
-    for (GtkWidget* button : {p.block, p.allow}) gtk_widget_set_sensitive(button, answerable);
-}
-
-gboolean on_answerable(gpointer data) {
-    auto& p = *static_cast<PermissionBar*>(data);
-    p.answer_timer = 0;
-    set_answerable(p, true);
-    return G_SOURCE_REMOVE;
-}
-
-// The page chooses when the bar comes, so it could bring it under a click
-// meant for the page (the second click of a double click); the answers
-// take clicks only once the bar has been there a moment.
 void show_question(PermissionBar& p, const std::string& site) {
     gtk_label_set_text(GTK_LABEL(p.question), permissions::notification_question(site).c_str());
     gtk_info_bar_set_message_type(GTK_INFO_BAR(p.bar), GTK_MESSAGE_QUESTION);
     gtk_widget_show(p.allow);
     gtk_widget_show(p.block);
-    set_answerable(p, false);
-    if (p.answer_timer) g_source_remove(p.answer_timer);
-    p.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
-                                   guarded<on_answerable>, &p);
+    p.held.hold({p.block, p.allow}, permissions::answer_delay);
     gtk_widget_show(p.bar);
 }
 
@@ -180,32 +155,18 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void connect_permission_bar(WebKitWebView* view) {
     auto* p = attach_to(view, std::make_unique<PermissionBar>());
     p->view = view;
-    p->bar = gtk_info_bar_new();
-    gtk_info_bar_set_message_type(GTK_INFO_BAR(p->bar), GTK_MESSAGE_QUESTION);
     p->question = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(p->question), 0);
     gtk_label_set_line_wrap(GTK_LABEL(p->question), TRUE);
     gtk_widget_set_hexpand(p->question, TRUE);
-    // The buttons are the content's own, packed in the order they show, so
-    // that Tab and a screen reader meet them as the eye does.
     p->block = gtk_button_new_with_label(_("Block"));
     p->allow = gtk_button_new_with_label(_("Allow"));
-    auto* closer = close_button();
-    auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(p->bar));
-    gtk_box_pack_start(GTK_BOX(content), p->question, TRUE, TRUE, 0);
-    for (GtkWidget* button : {p->block, p->allow, closer}) {
-        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-        gtk_box_pack_start(GTK_BOX(content), button, FALSE, FALSE, 0);
-    }
-    gtk_widget_show_all(p->bar);
-    gtk_widget_hide(p->bar);
-    gtk_widget_set_no_show_all(p->bar, TRUE);
-    add_top_bar(GTK_WIDGET(view), p->bar);
+    const auto question = add_question_bar(GTK_WIDGET(view), p->question, {p->block, p->allow});
+    p->bar = question.bar;
 
     g_signal_connect(p->block, "clicked", G_CALLBACK(guarded<on_block>), p);
     g_signal_connect(p->allow, "clicked", G_CALLBACK(guarded<on_allow>), p);
-    g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_close>), p);
-    close_on_escape(p->bar, closer);
+    g_signal_connect(question.close, "clicked", G_CALLBACK(guarded<on_close>), p);
     g_signal_connect(view, "permission-request", G_CALLBACK(guarded<on_permission_request>), p);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), p);
 }

@@ -143,11 +143,8 @@ void on_failed_to_find(WebKitFindController*, gpointer data) {
     show_status(f);
 }
 
-GtkWidget* icon_button(const char* icon, const char* name) {
-    auto* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(button, name);
-    // What a screen reader says of a button that shows only an icon.
-    atk_object_set_name(gtk_widget_get_accessible(button), name);
+GtkWidget* move_button(const char* icon, const char* name) {
+    auto* button = icon_button(icon, name);
     // Tab reaches it; a click leaves the keyboard in the entry.
     gtk_widget_set_focus_on_click(button, FALSE);
     return button;
@@ -176,14 +173,12 @@ void connect_find_bar(WebKitWebView* view) {
     f->status = gtk_label_new("");
     gtk_label_set_width_chars(GTK_LABEL(f->status), 9);
     gtk_style_context_add_class(gtk_widget_get_style_context(f->status), GTK_STYLE_CLASS_DIM_LABEL);
-    f->previous = icon_button("go-up-symbolic", _("Previous match"));
-    f->next = icon_button("go-down-symbolic", _("Next match"));
+    f->previous = move_button("go-up-symbolic", _("Previous match"));
+    f->next = move_button("go-down-symbolic", _("Next match"));
     auto* closer = close_button();
     for (GtkWidget* child : {f->entry, f->status, f->previous, f->next, closer})
         gtk_box_pack_start(GTK_BOX(row), child, FALSE, FALSE, 0);
-    gtk_widget_show_all(row);
-    gtk_widget_set_no_show_all(f->bar, TRUE);
-    add_top_bar(GTK_WIDGET(view), f->bar);
+    add_closable_top_bar(GTK_WIDGET(view), f->bar, closer);
     show_status(*f);
 
     g_signal_connect(f->entry, "map", G_CALLBACK(guarded<on_entry_mapped>), f);
@@ -195,7 +190,6 @@ void connect_find_bar(WebKitWebView* view) {
     g_signal_connect(f->next, "clicked", G_CALLBACK(guarded<on_entry_next>), f);
     g_signal_connect(f->previous, "clicked", G_CALLBACK(guarded<on_entry_previous>), f);
     g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_close_clicked>), f);
-    close_on_escape(f->bar, closer);
     g_signal_connect(f->controller, "counted-matches", G_CALLBACK(guarded<on_counted_matches>), f);
     g_signal_connect(f->controller, "failed-to-find-text", G_CALLBACK(guarded<on_failed_to_find>),
                      f);
