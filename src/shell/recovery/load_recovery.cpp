@@ -16,6 +16,7 @@
 #include "recovery/recovery_state.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/timeout.hpp"
 #include "shell/navigation/main_frame.hpp"
 #include "shell/notices/notice_bar.hpp"
 
@@ -47,7 +48,7 @@ struct Recovery {
     bool stopped_for_memory = false;
     // What the last failure said, for the page's technical details.
     std::optional<recovery::TechnicalDetails> details;
-    guint timer = 0;
+    Timeout retry;
     GObjectPtr<GNetworkMonitor> monitor;
     gulong network_handler = 0;
 
@@ -56,19 +57,11 @@ struct Recovery {
     Recovery(const Recovery&) = delete;
     Recovery& operator=(const Recovery&) = delete;
     ~Recovery() {
-        if (timer) g_source_remove(timer);
         if (network_handler) g_signal_handler_disconnect(monitor.get(), network_handler);
     }
 };
 
 void apply(Recovery& r, const recovery::Steps& steps);
-
-gboolean on_retry_timer(gpointer data) {
-    auto& r = *static_cast<Recovery*>(data);
-    r.timer = 0;
-    apply(r, r.state.timer_fired());
-    return G_SOURCE_REMOVE;
-}
 
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
@@ -87,7 +80,7 @@ bool network_available(Recovery& r) {
 }
 
 void apply(Recovery& r, const recovery::Steps& steps) {
-    if (steps.cancel_timer && r.timer) g_source_remove(std::exchange(r.timer, 0));
+    if (steps.cancel_timer) r.retry.stop();
     if (steps.show_page) {
         // The page is remote for the page bridge whatever its base, and its
         // base is never one of Morvik's own addresses.
@@ -101,9 +94,7 @@ void apply(Recovery& r, const recovery::Steps& steps) {
                                             r.page.base.c_str());
     }
     if (steps.retry_in) {
-        if (r.timer) g_source_remove(r.timer);
-        r.timer = g_timeout_add_seconds(static_cast<guint>(steps.retry_in->count()),
-                                        guarded<on_retry_timer>, &r);
+        r.retry.start_coarse(*steps.retry_in, [&r] { apply(r, r.state.timer_fired()); });
     }
     if (steps.load_again) webkit_web_view_load_uri(r.view, r.page.content.c_str());
     if (steps.reload) {

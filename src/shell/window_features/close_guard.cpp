@@ -6,6 +6,7 @@
 
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/timeout.hpp"
 #include "shell/common/window_page.hpp"
 #include "window_features/close_guard.hpp"
 
@@ -22,7 +23,7 @@ struct Guard {
     window_features::CloseGuard state;
     std::function<void()> leave;
     CloseDownloads downloads;
-    guint timer = 0;
+    Timeout wait;
     // The page's beforeunload question, held while the prompt is up.
     WebKitScriptDialog* dialog = nullptr;
     GtkWidget* prompt = nullptr;
@@ -34,7 +35,6 @@ struct Guard {
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
     ~Guard() {
-        if (timer) g_source_remove(timer);
         if (dialog) webkit_script_dialog_unref(dialog);
     }
 };
@@ -44,13 +44,6 @@ Guard* guard_of(GtkWindow* window) {
 }
 
 void apply(Guard& g, const window_features::CloseSteps& steps);
-
-gboolean on_wait_over(gpointer data) {
-    auto& g = *static_cast<Guard*>(data);
-    g.timer = 0;
-    apply(g, g.state.timed_out());
-    return G_SOURCE_REMOVE;
-}
 
 void on_prompt_response(GtkDialog*, int response, gpointer data) {
     auto& g = *static_cast<Guard*>(data);
@@ -111,7 +104,7 @@ void apply(Guard& g, const window_features::CloseSteps& steps) {
     }
     if (steps.present_download_question && g.download_question)
         gtk_window_present(GTK_WINDOW(g.download_question));
-    if (steps.cancel_timer && g.timer) g_source_remove(std::exchange(g.timer, 0));
+    if (steps.cancel_timer) g.wait.stop();
     if (steps.hide_prompt && g.prompt) gtk_widget_destroy(std::exchange(g.prompt, nullptr));
     if (steps.hide_prompt || steps.answer_page) {
         if (auto* dialog = std::exchange(g.dialog, nullptr)) {
@@ -126,9 +119,7 @@ void apply(Guard& g, const window_features::CloseSteps& steps) {
     }
     if (steps.present_prompt && g.prompt) gtk_window_present(GTK_WINDOW(g.prompt));
     if (steps.start_timer) {
-        if (g.timer) g_source_remove(g.timer);
-        g.timer = g_timeout_add(static_cast<guint>(window_features::page_answer_wait.count()),
-                                guarded<on_wait_over>, &g);
+        g.wait.start(window_features::page_answer_wait, [&g] { apply(g, g.state.timed_out()); });
     }
     // Last but for the close itself: the page may let the window go at once,
     // from inside this call.
