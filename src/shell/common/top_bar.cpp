@@ -2,9 +2,8 @@
 
 #include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
+#include "shell/common/icon_button.hpp"
 #include "shell/common/page_overlay.hpp"
-
-#include <utility>
 
 namespace morvik::shell {
 namespace {
@@ -22,14 +21,6 @@ gboolean on_bar_key(GtkWidget*, GdkEventKey* event, gpointer close) {
 }
 
 }  // namespace
-
-GtkWidget* icon_button(const char* icon, const char* name) {
-    auto* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(button, name);
-    // What a screen reader says of a button that shows only an icon.
-    atk_object_set_name(gtk_widget_get_accessible(button), name);
-    return button;
-}
 
 GtkWidget* close_button() {
     auto* button = icon_button("window-close-symbolic", _("Close"));
@@ -75,26 +66,16 @@ QuestionBar add_question_bar(GtkWidget* inside, GtkWidget* texts,
     return q;
 }
 
-HeldAnswers::~HeldAnswers() {
-    stop();
-}
-
 void HeldAnswers::hold(std::initializer_list<GtkWidget*> buttons, std::chrono::milliseconds delay) {
-    stop();
     buttons_.assign(buttons);
     for (GtkWidget* button : buttons_) gtk_widget_set_sensitive(button, FALSE);
-    timer_ = g_timeout_add(static_cast<guint>(delay.count()), guarded<on_due>, this);
+    timeout_.start(delay, [this] {
+        for (GtkWidget* button : buttons_) gtk_widget_set_sensitive(button, TRUE);
+    });
 }
 
 void HeldAnswers::stop() {
-    if (timer_) g_source_remove(std::exchange(timer_, 0));
-}
-
-gboolean HeldAnswers::on_due(gpointer self) {
-    auto& held = *static_cast<HeldAnswers*>(self);
-    held.timer_ = 0;
-    for (GtkWidget* button : held.buttons_) gtk_widget_set_sensitive(button, TRUE);
-    return G_SOURCE_REMOVE;
+    timeout_.stop();
 }
 
 }  // namespace morvik::shell

@@ -6,11 +6,9 @@
 #include <initializer_list>
 #include <vector>
 
-namespace morvik::shell {
+#include "shell/common/timeout.hpp"
 
-// A button that shows only `icon`, with `name` as its tooltip and as what a
-// screen reader says of it.
-GtkWidget* icon_button(const char* icon, const char* name);
+namespace morvik::shell {
 
 // The close button at the end of a bar: an icon, which a screen reader reads
 // as "Close". Clicking it does not take the keyboard from where it is.
@@ -43,11 +41,6 @@ QuestionBar add_question_bar(GtkWidget* inside, GtkWidget* texts,
 // for the page (the second click of a double click). Main thread only.
 class HeldAnswers {
   public:
-    HeldAnswers() = default;
-    HeldAnswers(const HeldAnswers&) = delete;
-    HeldAnswers& operator=(const HeldAnswers&) = delete;
-    ~HeldAnswers();
-
     // `buttons` take clicks again once `delay` has passed; a hold still
     // running starts over.
     void hold(std::initializer_list<GtkWidget*> buttons, std::chrono::milliseconds delay);
@@ -55,10 +48,8 @@ class HeldAnswers {
     void stop();
 
   private:
-    static gboolean on_due(gpointer self);
-
     std::vector<GtkWidget*> buttons_;
-    guint timer_ = 0;
+    Timeout timeout_;
 };
 
 }  // namespace morvik::shell

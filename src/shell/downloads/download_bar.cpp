@@ -5,6 +5,7 @@
 
 #include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
+#include "shell/common/icon_button.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -25,16 +26,6 @@ GtkWidget* bold_label() {
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
     gtk_label_set_max_width_chars(GTK_LABEL(label), name_width_chars);
     return label;
-}
-
-GtkWidget* dismiss_button() {
-    GtkWidget* button =
-        gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-    gtk_widget_set_tooltip_text(button, _("Dismiss"));
-    // The name assistive technologies read: an icon says nothing.
-    atk_object_set_name(gtk_widget_get_accessible(button), _("Dismiss"));
-    return button;
 }
 
 gboolean on_answers_open(gpointer data) {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
+#include "shell/common/icon_button.hpp"
 
 namespace morvik::shell {
 namespace {
@@ -17,17 +17,6 @@ constexpr int others_row = -1;
 struct NoticeRow {
     int index;
 };
-
-GtkWidget* dismiss_button() {
-    GtkWidget* button =
-        gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-    gtk_widget_set_tooltip_text(button, _("Dismiss"));
-    // The name assistive technologies read: an icon says nothing.
-    atk_object_set_name(gtk_widget_get_accessible(button), _("Dismiss"));
-    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    return button;
-}
 
 }  // namespace
 
@@ -95,6 +84,7 @@ void NoticeBar::show_rows() {
         gtk_widget_set_hexpand(label, TRUE);
         gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
         GtkWidget* button = dismiss_button();
+        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
         attach_to(button, std::make_unique<NoticeRow>(NoticeRow{index}));
         g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_dismiss>), this);
         gtk_box_pack_start(GTK_BOX(row), button, FALSE, FALSE, 0);

@@ -6,6 +6,7 @@
 #include "i18n/translate.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/icon_button.hpp"
 #include "shell/common/page_overlay.hpp"
 #include "shell/common/top_bar.hpp"
 #include "window_features/find_matches.hpp"
