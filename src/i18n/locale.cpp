@@ -6,10 +6,23 @@
 #include <array>
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 
 #include "i18n/translate.hpp"
 
 namespace morvik::i18n {
+namespace {
+
+// A locale's letter as a language tag writes it: "_" as "-", and nothing
+// for one a tag cannot hold.
+std::optional<char> tag_letter(char c) {
+    if (c == '_' || c == '-') return '-';
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (letter) return c;
+    return std::nullopt;
+}
+
+}  // namespace
 
 void bind_catalogues(const char* folder) {
     bindtextdomain(text_domain, folder);
@@ -60,14 +73,9 @@ std::string language_of_header(std::string_view header) {
         std::string tag;
         for (char c : line) {
             if (c == '.' || c == '@' || c == ' ' || c == '\r') break;
-            const bool letter =
-                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            if (c == '_' || c == '-')
-                tag += '-';
-            else if (letter)
-                tag += c;
-            else
-                return "en";
+            const auto letter = tag_letter(c);
+            if (!letter) return "en";
+            tag += *letter;
             if (tag.size() > 16) return "en";
         }
         return tag.empty() ? std::string("en") : tag;
@@ -97,14 +105,9 @@ std::string tag_of(std::string_view locale) {
     if (locale.empty() || locale == "C" || locale == "POSIX") return {};
     std::string tag;
     for (char c : locale) {
-        const bool letter =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (c == '_' || c == '-')
-            tag += '-';
-        else if (letter)
-            tag += c;
-        else
-            return {};
+        const auto letter = tag_letter(c);
+        if (!letter) return {};
+        tag += *letter;
     }
     if (tag.size() > 35 || tag.front() == '-' || tag.back() == '-') return {};
     return tag;
