@@ -10,23 +10,19 @@ launch reads as one ratio.
 """
 
 import os
-import shutil
 import statistics
 import sys
 
 import harness
-from launch_memory import measure
+from launch_memory import measure, on_four_cores, under_session_bus
 
 
 def main():
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-run-session"):
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    under_session_bus()
     build, other = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 10
-    # The same four cores for both programs, as in launch_memory.
-    cpus = sorted(os.sched_getaffinity(0))
-    if len(cpus) > 4:
-        os.sched_setaffinity(0, cpus[-4:])
+    # The same four cores for both programs.
+    on_four_cores()
     programs = {"this": os.path.join(build, "tests", "e2e", "morvik_e2e"),
                 "other": os.path.join(other, "tests", "e2e", "morvik_e2e")}
     display = harness.Display(window_manager=False)

@@ -55,18 +55,27 @@ def memory_kib(pids):
     return pss, uss
 
 
-def main():
-    # A desktop session has a session bus; without one GTK spends its start-up
-    # looking for it, which no user sees.
+def under_session_bus():
+    """Runs this script again under a session bus of its own when it has
+    none: a desktop session has one, and without one GTK spends its start-up
+    looking for it, which no user sees."""
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-run-session"):
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    # Four cores for each process tree, the same four for every program, so
-    # that other work on the machine moves all launches alike.
+
+
+def on_four_cores():
+    """Four cores for each process tree, the same four for every program, so
+    that other work on the machine moves all launches alike."""
     cpus = sorted(os.sched_getaffinity(0))
     if len(cpus) > 4:
         os.sched_setaffinity(0, cpus[-4:])
+
+
+def main():
+    under_session_bus()
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    on_four_cores()
     morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
     bare = os.path.join(build, "bench", "bare_window")
     url = f"http://127.0.0.1:{harness.PORT}/"

@@ -17,17 +17,14 @@ import sys
 import tempfile
 
 import harness
-from launch_memory import measure
+from launch_memory import measure, on_four_cores, under_session_bus
 
 
 def main():
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-run-session"):
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    under_session_bus()
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    cpus = sorted(os.sched_getaffinity(0))
-    if len(cpus) > 4:
-        os.sched_setaffinity(0, cpus[-4:])
+    on_four_cores()
     morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
     locales = tempfile.mkdtemp(prefix="morvik-bench-locales-")
     for name in ("de_DE", "he_IL"):

@@ -109,12 +109,7 @@ def idle_cost(display, dashboard, morvik):
         after = cpu_seconds(proc.pid), cpu_seconds(web)
         return [(a - b) * 1000 / IDLE_S for a, b in zip(after, before)]
     finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        harness.stop_process(proc, grace=10)
         shutil.rmtree(data_home, True)
 
 
@@ -162,12 +157,7 @@ def run_once(display, dashboard, argv, limit_mib, watch_for_page):
             "shown_s": shown - crossed if crossed and shown else None,
         }
     finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        harness.stop_process(proc, grace=10)
         shutil.rmtree(data_home, True)
 
 

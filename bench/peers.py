@@ -169,12 +169,7 @@ def composited(pids):
 
 def end(proc, pids):
     """Ends the program and waits until every process of its tree is gone."""
-    proc.terminate()
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    harness.stop_process(proc, grace=10)
     deadline = time.monotonic() + 10
     left = pids
     while left and time.monotonic() < deadline:
