@@ -71,12 +71,18 @@ def on_four_cores():
         os.sched_setaffinity(0, cpus[-4:])
 
 
-def main():
+def start():
+    """Sets a launch benchmark up and returns what its command line names,
+    BUILD_DIR [RUNS]: the build folder, the runs, and the Morvik to launch."""
     under_session_bus()
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     on_four_cores()
-    morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
+    return build, runs, os.path.join(build, "tests", "e2e", "morvik_e2e")
+
+
+def main():
+    build, runs, morvik = start()
     bare = os.path.join(build, "bench", "bare_window")
     url = f"http://127.0.0.1:{harness.PORT}/"
 

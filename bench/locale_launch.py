@@ -13,19 +13,14 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 
 import harness
-from launch_memory import measure, on_four_cores, under_session_bus
+from launch_memory import measure, start
 
 
 def main():
-    under_session_bus()
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    on_four_cores()
-    morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
+    build, runs, morvik = start()
     locales = tempfile.mkdtemp(prefix="morvik-bench-locales-")
     for name in ("de_DE", "he_IL"):
         subprocess.run(["localedef", "-i", name, "-f", "UTF-8",
