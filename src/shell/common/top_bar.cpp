@@ -39,13 +39,13 @@ void style_as_top_strip(GtkWidget* bar) {
     style_with(bar, top_strip_css);
 }
 
-void add_closable_top_bar(GtkWidget* inside, GtkWidget* bar, GtkWidget* close) {
+bool add_closable_top_bar(GtkWidget* inside, GtkWidget* bar, GtkWidget* close) {
     gtk_widget_show_all(bar);
     gtk_widget_hide(bar);
     // The window shows all its widgets at once; the bar waits to be asked.
     gtk_widget_set_no_show_all(bar, TRUE);
-    add_top_bar(inside, bar);
     close_on_escape(bar, close);
+    return add_top_bar(inside, bar);
 }
 
 QuestionBar add_question_bar(GtkWidget* inside, GtkWidget* texts,
@@ -62,20 +62,8 @@ QuestionBar add_question_bar(GtkWidget* inside, GtkWidget* texts,
     };
     for (GtkWidget* button : answers) pack(button);
     pack(q.close);
-    add_closable_top_bar(inside, q.bar, q.close);
+    q.placed = add_closable_top_bar(inside, q.bar, q.close);
     return q;
-}
-
-void HeldAnswers::hold(std::initializer_list<GtkWidget*> buttons, std::chrono::milliseconds delay) {
-    buttons_.assign(buttons);
-    for (GtkWidget* button : buttons_) gtk_widget_set_sensitive(button, FALSE);
-    timeout_.start(delay, [this] {
-        for (GtkWidget* button : buttons_) gtk_widget_set_sensitive(button, TRUE);
-    });
-}
-
-void HeldAnswers::stop() {
-    timeout_.stop();
 }
 
 }  // namespace morvik::shell

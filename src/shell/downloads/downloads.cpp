@@ -35,6 +35,7 @@
 #include "shell/common/c_callback.hpp"
 #include "shell/common/desktop.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/held_answers.hpp"
 #include "shell/common/page_overlay.hpp"
 #include "shell/common/top_bar.hpp"
 #include "shell/downloads/download_bar.hpp"
@@ -147,8 +148,7 @@ struct SeveralFilesBar {
     GtkWidget* question = nullptr;
     GtkWidget* block = nullptr;
     GtkWidget* allow = nullptr;
-    // Runs while the answers cannot be clicked yet.
-    guint answer_timer = 0;
+    HeldAnswers held;
 };
 
 // One web view's downloads and its window's bar.
@@ -161,7 +161,6 @@ struct Downloads {
     Downloads& operator=(const Downloads&) = delete;
     ~Downloads() {
         if (ticker) g_source_remove(ticker);
-        if (several.answer_timer) g_source_remove(several.answer_timer);
         transfers.clear();
         if (record) record->update(this, {});
         for (auto& [pid, process] : network)
@@ -408,18 +407,6 @@ void Downloads::start(WebKitDownload* download) {
     transfers.push_back(std::move(owned));
 }
 
-void set_several_answerable(SeveralFilesBar& several, bool answerable) {
-    for (GtkWidget* button : {several.block, several.allow})
-        gtk_widget_set_sensitive(button, answerable);
-}
-
-gboolean on_several_answerable(gpointer data) {
-    auto& several = *static_cast<SeveralFilesBar*>(data);
-    several.answer_timer = 0;
-    set_several_answerable(several, true);
-    return G_SOURCE_REMOVE;
-}
-
 // The page chooses when the question comes, so it could bring it under a
 // click meant for the page: the answers take clicks only once it has been
 // there a moment.
@@ -431,10 +418,7 @@ void Downloads::ask_several(Transfer& t) {
     const std::string site = page_url ? downloads::site_name(*page_url) : std::string();
     gtk_label_set_text(GTK_LABEL(several.question),
                        downloads::several_files_question(site).c_str());
-    set_several_answerable(several, false);
-    if (several.answer_timer) g_source_remove(several.answer_timer);
-    several.answer_timer = g_timeout_add(static_cast<guint>(permissions::answer_delay.count()),
-                                         guarded<on_several_answerable>, &several);
+    several.held.hold({several.block, several.allow}, permissions::answer_delay);
     gtk_widget_show(several.bar);
 }
 
@@ -484,36 +468,27 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 // The question at the top of the page, as the notification question is:
 // its text, Block, Allow and the close button, in the order they show.
 void add_several_files_bar(Downloads& d, GtkBox* window_box) {
-    auto* bar = gtk_info_bar_new();
-    gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_QUESTION);
     auto* question = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(question), 0);
     gtk_label_set_line_wrap(GTK_LABEL(question), TRUE);
     gtk_widget_set_hexpand(question, TRUE);
     auto* block = gtk_button_new_with_label(_("Block"));
     auto* allow = gtk_button_new_with_label(_("Allow"));
-    auto* closer = close_button();
-    auto* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(bar));
-    gtk_box_pack_start(GTK_BOX(content), question, TRUE, TRUE, 0);
-    for (GtkWidget* button : {block, allow, closer}) {
-        gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-        gtk_box_pack_start(GTK_BOX(content), button, FALSE, FALSE, 0);
-    }
-    gtk_widget_show_all(bar);
-    gtk_widget_hide(bar);
-    gtk_widget_set_no_show_all(bar, TRUE);
-    if (!add_top_bar(GTK_WIDGET(window_box), bar)) {
+    const auto bar = add_question_bar(GTK_WIDGET(window_box), question, {block, allow});
+    if (!bar.placed) {
         // No page overlay to hold it: the question cannot be asked, and the
         // page's held download goes with its page.
-        g_object_ref_sink(bar);
-        g_object_unref(bar);
+        g_object_ref_sink(bar.bar);
+        g_object_unref(bar.bar);
         return;
     }
-    d.several = {bar, question, block, allow, 0};
+    d.several.bar = bar.bar;
+    d.several.question = question;
+    d.several.block = block;
+    d.several.allow = allow;
     g_signal_connect(block, "clicked", G_CALLBACK(guarded<on_several_block>), &d);
     g_signal_connect(allow, "clicked", G_CALLBACK(guarded<on_several_allow>), &d);
-    g_signal_connect(closer, "clicked", G_CALLBACK(guarded<on_several_close>), &d);
-    close_on_escape(bar, closer);
+    g_signal_connect(bar.close, "clicked", G_CALLBACK(guarded<on_several_close>), &d);
 }
 
 void Downloads::begin(Transfer& t) {

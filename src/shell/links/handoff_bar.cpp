@@ -9,6 +9,7 @@
 #include "shell/common/c_callback.hpp"
 #include "shell/common/desktop.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/held_answers.hpp"
 #include "shell/common/page_overlay.hpp"
 #include "shell/common/top_bar.hpp"
 #include "shell/notices/notice_bar.hpp"

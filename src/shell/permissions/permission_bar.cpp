@@ -10,6 +10,7 @@
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/held_answers.hpp"
 #include "shell/common/page_overlay.hpp"
 #include "shell/common/top_bar.hpp"
 #include "shell/permissions/notifications.hpp"
