@@ -28,14 +28,6 @@ GtkWidget* bold_label() {
     return label;
 }
 
-gboolean on_answers_open(gpointer data) {
-    auto& row = *static_cast<DownloadBar::Row*>(data);
-    row.answer_timer = 0;
-    gtk_widget_set_sensitive(row.buttons[static_cast<std::size_t>(DownloadBar::Button::save)],
-                             TRUE);
-    return G_SOURCE_REMOVE;
-}
-
 void set_shown(GtkWidget* widget, bool shown) {
     if (shown)
         gtk_widget_show(widget);
@@ -46,10 +38,7 @@ void set_shown(GtkWidget* widget, bool shown) {
 }  // namespace
 
 DownloadBar::DownloadBar(GtkBox* window_box) {
-    GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    bar_ = GObjectPtr<GtkWidget>::retain(bar);
-    gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
-                       0);
+    GtkBox* bar = bar_.box();
     header_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_margin_end(header_, 6);
     gtk_widget_set_margin_top(header_, 4);
@@ -57,7 +46,7 @@ DownloadBar::DownloadBar(GtkBox* window_box) {
     gtk_widget_set_tooltip_text(clear, _("Remove the finished downloads from the list"));
     g_signal_connect(clear, "clicked", G_CALLBACK(guarded<on_clear_clicked>), this);
     gtk_box_pack_end(GTK_BOX(header_), clear, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(bar), header_, FALSE, FALSE, 0);
+    gtk_box_pack_start(bar, header_, FALSE, FALSE, 0);
     list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     // The strip asks for the height of its rows up to a limit and scrolls
     // past it; it never asks for a height the window would grow by.
@@ -67,33 +56,15 @@ DownloadBar::DownloadBar(GtkBox* window_box) {
     gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
     gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), most_height);
     gtk_container_add(GTK_CONTAINER(scroller), list_);
-    gtk_box_pack_start(GTK_BOX(bar), scroller, FALSE, FALSE, 0);
+    gtk_box_pack_start(bar, scroller, FALSE, FALSE, 0);
     button_column_ = GObjectPtr<GtkSizeGroup>(gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL));
-    gtk_widget_show_all(bar);
+    bar_.pack_at_end(window_box);
     gtk_widget_hide(header_);
     gtk_widget_set_no_show_all(header_, TRUE);
-    // The window shows all its widgets at once; the bar waits for a row.
-    gtk_widget_set_no_show_all(bar, TRUE);
-    gtk_widget_hide(bar);
-    gtk_box_pack_end(window_box, bar, FALSE, FALSE, 0);
-    destroy_handler_ =
-        g_signal_connect(bar, "destroy", G_CALLBACK(guarded<on_bar_destroyed>), this);
 }
 
-DownloadBar::~DownloadBar() {
-    for (Row& row : rows_)
-        if (row.answer_timer) g_source_remove(std::exchange(row.answer_timer, 0));
-    g_signal_handler_disconnect(bar_.get(), destroy_handler_);
-    // Still in its window: it goes with the web view it served, unless the
-    // window is being taken down already and takes the bar with it (a
-    // container that is destroying its children must not lose one under it).
-    GtkWidget* parent = gtk_widget_get_parent(bar_.get());
-    if (!gone_ && parent && !gtk_widget_in_destruction(parent)) gtk_widget_destroy(bar_.get());
-}
-
-void DownloadBar::on_bar_destroyed(GtkWidget*, gpointer self) {
-    static_cast<DownloadBar*>(self)->gone_ = true;
-}
+// The rows' holds end before the strip goes.
+DownloadBar::~DownloadBar() = default;
 
 void DownloadBar::on_clear_clicked(GtkButton*, gpointer self) {
     // A copy: clearing may change what the bar holds.
@@ -106,7 +77,7 @@ void DownloadBar::set_clear(std::function<void()> on_clear) {
 }
 
 void DownloadBar::set_clearable(bool clearable) {
-    if (!gone_) set_shown(header_, clearable);
+    if (!bar_.gone()) set_shown(header_, clearable);
 }
 
 void DownloadBar::on_button_clicked(GtkButton* button, gpointer data) {
@@ -123,7 +94,7 @@ void DownloadBar::on_button_clicked(GtkButton* button, gpointer data) {
 DownloadBar::DownloadBar::Row& DownloadBar::add(std::function<void(Button)> on_click) {
     auto& row = rows_.emplace_back();
     row.on_click = std::move(on_click);
-    if (gone_) return row;
+    if (bar_.gone()) return row;
     row.box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_set_margin_start(row.box, 12);
     gtk_widget_set_margin_end(row.box, 6);
@@ -170,7 +141,7 @@ DownloadBar::DownloadBar::Row& DownloadBar::add(std::function<void(Button)> on_c
 }
 
 void DownloadBar::show(Row& row, const std::string& name, const downloads::RowView& view) {
-    if (gone_) return;
+    if (bar_.gone()) return;
     gtk_label_set_text(row.name, name.c_str());
     set_shown(GTK_WIDGET(row.name), !name.empty());
     // A screen reader names the row by its file, then reads its parts.
@@ -185,28 +156,24 @@ void DownloadBar::show(Row& row, const std::string& name, const downloads::RowVi
 }
 
 void DownloadBar::hold_answers(Row& row, std::chrono::milliseconds delay) {
-    if (gone_) return;
-    GtkWidget* save = row.buttons[static_cast<std::size_t>(Button::save)];
-    gtk_widget_set_sensitive(save, FALSE);
-    if (row.answer_timer) g_source_remove(row.answer_timer);
-    row.answer_timer =
-        g_timeout_add(static_cast<guint>(delay.count()), guarded<on_answers_open>, &row);
+    if (bar_.gone()) return;
+    row.held.hold({row.buttons[static_cast<std::size_t>(Button::save)]}, delay);
 }
 
 void DownloadBar::pulse(Row& row) {
-    if (gone_) return;
+    if (bar_.gone()) return;
     gtk_progress_bar_pulse(row.progress);
 }
 
 void DownloadBar::remove(Row& row) {
-    if (row.answer_timer) g_source_remove(std::exchange(row.answer_timer, 0));
-    if (!gone_) gtk_widget_destroy(row.box);
+    row.held.stop();
+    if (!bar_.gone()) gtk_widget_destroy(row.box);
     rows_.remove_if([&](const Row& r) { return &r == &row; });
     update_visibility();
 }
 
 void DownloadBar::update_visibility() {
-    if (gone_) return;
+    if (bar_.gone()) return;
     set_shown(bar_.get(), !rows_.empty());
 }
 

@@ -10,6 +10,8 @@
 
 #include "downloads/row_view.hpp"
 #include "shell/common/gobject_ptr.hpp"
+#include "shell/common/held_answers.hpp"
+#include "shell/common/window_strip.hpp"
 
 namespace morvik::shell {
 
@@ -29,8 +31,7 @@ class DownloadBar {
         GtkProgressBar* progress = nullptr;
         std::array<GtkWidget*, 6> buttons{};
         std::function<void(Button)> on_click;
-        // Runs while the row's answers cannot be clicked yet.
-        guint answer_timer = 0;
+        HeldAnswers held;
     };
 
     // Packs the bar at the end of the window's box, below the web view.
@@ -58,15 +59,10 @@ class DownloadBar {
 
   private:
     static void on_button_clicked(GtkButton* button, gpointer row);
-    static void on_bar_destroyed(GtkWidget* bar, gpointer self);
     static void on_clear_clicked(GtkButton* button, gpointer self);
     void update_visibility();
 
-    GObjectPtr<GtkWidget> bar_;
-    gulong destroy_handler_ = 0;
-    // The window took the bar's widgets down with it: the rows are only
-    // bookkeeping from then on.
-    bool gone_ = false;
+    WindowStrip bar_;
     GtkWidget* list_ = nullptr;
     GtkWidget* header_ = nullptr;
     // Every row's buttons take one width, so that they stand in one column.

@@ -21,31 +21,9 @@ struct NoticeRow {
 }  // namespace
 
 NoticeBar::NoticeBar(GtkBox* window_box) : notices_(most_rows) {
-    GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    bar_ = GObjectPtr<GtkWidget>::retain(bar);
-    gtk_box_pack_start(GTK_BOX(bar), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE,
-                       0);
     list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(bar), list_, FALSE, FALSE, 0);
-    gtk_widget_show_all(bar);
-    // The window shows all its widgets at once; the bar waits for a row.
-    gtk_widget_set_no_show_all(bar, TRUE);
-    gtk_widget_hide(bar);
-    gtk_box_pack_end(window_box, bar, FALSE, FALSE, 0);
-    destroy_handler_ =
-        g_signal_connect(bar, "destroy", G_CALLBACK(guarded<on_bar_destroyed>), this);
-}
-
-NoticeBar::~NoticeBar() {
-    g_signal_handler_disconnect(bar_.get(), destroy_handler_);
-    // Still in its window: it goes with the web view it served, unless the
-    // window is being taken down already and takes the bar with it.
-    GtkWidget* parent = gtk_widget_get_parent(bar_.get());
-    if (!gone_ && parent && !gtk_widget_in_destruction(parent)) gtk_widget_destroy(bar_.get());
-}
-
-void NoticeBar::on_bar_destroyed(GtkWidget*, gpointer self) {
-    static_cast<NoticeBar*>(self)->gone_ = true;
+    gtk_box_pack_start(bar_.box(), list_, FALSE, FALSE, 0);
+    bar_.pack_at_end(window_box);
 }
 
 void NoticeBar::on_dismiss(GtkButton* button, gpointer self) {
@@ -66,7 +44,7 @@ void NoticeBar::add(const std::string& text) {
 }
 
 void NoticeBar::show_rows() {
-    if (gone_) return;
+    if (bar_.gone()) return;
     // A handful of rows at most: they are made again each time.
     GList* old = gtk_container_get_children(GTK_CONTAINER(list_));
     for (GList* row = old; row; row = row->next) gtk_widget_destroy(GTK_WIDGET(row->data));

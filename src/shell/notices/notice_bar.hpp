@@ -5,7 +5,7 @@
 #include <string>
 
 #include "notices/notice_list.hpp"
-#include "shell/common/gobject_ptr.hpp"
+#include "shell/common/window_strip.hpp"
 
 namespace morvik::shell {
 
@@ -23,7 +23,6 @@ class NoticeBar {
     explicit NoticeBar(GtkBox* window_box);
     NoticeBar(const NoticeBar&) = delete;
     NoticeBar& operator=(const NoticeBar&) = delete;
-    ~NoticeBar();
 
     // A new row at the bottom with `text` and a Dismiss button, or one more
     // count on the row that says it already.
@@ -31,14 +30,10 @@ class NoticeBar {
 
   private:
     static void on_dismiss(GtkButton* button, gpointer self);
-    static void on_bar_destroyed(GtkWidget* bar, gpointer self);
     // Shows the rows as `notices_` holds them.
     void show_rows();
 
-    GObjectPtr<GtkWidget> bar_;
-    gulong destroy_handler_ = 0;
-    // The window took the bar's widgets down with it.
-    bool gone_ = false;
+    WindowStrip bar_;
     GtkWidget* list_ = nullptr;
     notices::NoticeList notices_;
 };
