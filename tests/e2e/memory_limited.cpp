@@ -4,7 +4,7 @@
 
 #include "context/identity.hpp"
 #include "i18n/locale.hpp"
-#include "shell/app/shell.hpp"
+#include "shell/program/program.hpp"
 
 #ifndef MORVIK_DASHBOARD_URL
 #error "MORVIK_DASHBOARD_URL must name the dashboard address"

@@ -2,7 +2,7 @@
 // has a space in it. The window must be refused at ready.
 
 #include "context/identity.hpp"
-#include "shell/app/shell.hpp"
+#include "shell/program/program.hpp"
 
 int main() {
     using namespace morvik;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "context/identity.hpp"
-#include "shell/app/shell.hpp"
+#include "shell/program/program.hpp"
 
 int main() {
     using namespace morvik;

@@ -1,7 +1,7 @@
 // Morvik's real start-up and shell built with another version text, so that
 // what the program reports about itself can be told from a written-out 1.0.1.
 
-#include "shell/app/shell.hpp"
+#include "shell/program/program.hpp"
 
 #ifndef MORVIK_DASHBOARD_URL
 #error "MORVIK_DASHBOARD_URL must name the dashboard address"

@@ -33,11 +33,11 @@
 #include "permissions/permission_decision.hpp"
 #include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
+#include "shell/common/desktop.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
 #include "shell/common/top_bar.hpp"
 #include "shell/downloads/download_bar.hpp"
-#include "shell/links/desktop.hpp"
 
 namespace morvik::shell {
 namespace {

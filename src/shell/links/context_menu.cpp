@@ -9,9 +9,9 @@
 #include "links/handoff.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/compat.hpp"
+#include "shell/common/desktop.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/downloads/downloads.hpp"
-#include "shell/links/desktop.hpp"
 #include "shell/links/handoff.hpp"
 
 namespace morvik::shell {

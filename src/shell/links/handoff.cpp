@@ -2,7 +2,7 @@
 
 #include "shell/activation/user_activation.hpp"
 #include "shell/common/c_callback.hpp"
-#include "shell/links/desktop.hpp"
+#include "shell/common/desktop.hpp"
 #include "shell/links/handoff_bar.hpp"
 #include "shell/notices/notice_bar.hpp"
 

@@ -7,10 +7,10 @@
 #include "links/handoff.hpp"
 #include "permissions/permission_decision.hpp"
 #include "shell/common/c_callback.hpp"
+#include "shell/common/desktop.hpp"
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/page_overlay.hpp"
 #include "shell/common/top_bar.hpp"
-#include "shell/links/desktop.hpp"
 #include "shell/notices/notice_bar.hpp"
 
 namespace morvik::shell {

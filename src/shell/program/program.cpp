@@ -1,4 +1,4 @@
-#include "shell/app/shell.hpp"
+#include "shell/program/program.hpp"
 
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include "shell/app/runtime.hpp"
 #include "shell/bridge/key_mismatch_lines.hpp"
 #include "shell/bridge/task_runner.hpp"
+#include "shell/common/desktop.hpp"
 #include "shell/graphics/gl_signals.hpp"
-#include "shell/links/desktop.hpp"
 #include "shell/window.hpp"
 
 namespace morvik::shell {

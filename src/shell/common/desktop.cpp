@@ -1,4 +1,4 @@
-#include "shell/links/desktop.hpp"
+#include "shell/common/desktop.hpp"
 
 #include <gio/gio.h>
 
