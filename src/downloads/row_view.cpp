@@ -88,6 +88,56 @@ std::string no_program_opens(std::string_view file_name) {
     return _("No program on this computer opens files of this kind");
 }
 
+const char* button_label(RowButton button) {
+    switch (button) {
+        case RowButton::save:
+            return _("Save");
+        case RowButton::cancel:
+            return _("Cancel");
+        case RowButton::open:
+            return _("Open");
+        case RowButton::show_in_folder:
+            return _("Show in folder");
+        case RowButton::retry:
+            return _("Retry");
+        case RowButton::dismiss:
+            break;
+    }
+    return nullptr;
+}
+
+std::string button_name(RowButton button, std::string_view file_name) {
+    if (file_name.empty())
+        return button == RowButton::dismiss ? _("Dismiss") : button_label(button);
+    switch (button) {
+        case RowButton::save:
+            // TRANSLATORS: what a screen reader reads for a download's Save
+            // button; %s is the file's name.
+            return i18n::format(_("Save %s"), {file_name});
+        case RowButton::cancel:
+            // TRANSLATORS: a screen reader's name for a download's Cancel
+            // button; %s is the file's name.
+            return i18n::format(_("Cancel %s"), {file_name});
+        case RowButton::open:
+            // TRANSLATORS: a screen reader's name for a saved download's Open
+            // button; %s is the file's name.
+            return i18n::format(_("Open %s"), {file_name});
+        case RowButton::show_in_folder:
+            // TRANSLATORS: a screen reader's name for a saved download's
+            // "Show in folder" button; %s is the file's name.
+            return i18n::format(_("Show %s in folder"), {file_name});
+        case RowButton::retry:
+            // TRANSLATORS: a screen reader's name for a failed download's
+            // Retry button; %s is the file's name.
+            return i18n::format(_("Retry %s"), {file_name});
+        case RowButton::dismiss:
+            // TRANSLATORS: a screen reader's name for the button that takes a
+            // download's row away; %s is the file's name.
+            return i18n::format(_("Dismiss %s"), {file_name});
+    }
+    return {};
+}
+
 std::string no_file_manager_answered(std::string_view folder) {
     // TRANSLATORS: %s is the folder that holds the file, as a path.
     return i18n::format(_("No file manager answered; the folder is %s"), {folder});

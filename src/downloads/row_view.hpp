@@ -70,6 +70,18 @@ std::string no_program_opens(std::string_view file_name);
 // "No file manager answered; the folder is /home/ann/Downloads".
 std::string no_file_manager_answered(std::string_view folder);
 
+// A row's buttons, in the order they stand.
+enum class RowButton { save, cancel, open, show_in_folder, retry, dismiss };
+
+// The button's label as it shows, in the user's language ("Open"); none
+// for Dismiss, which shows an icon.
+const char* button_label(RowButton button);
+
+// The name a screen reader reads for the button: what it does to which file,
+// "Open report.csv", "Show report.csv in folder"; among many rows, "Open"
+// alone would not say which. The action alone while the file has no name.
+std::string button_name(RowButton button, std::string_view file_name);
+
 // A size in words as GNOME writes it, in powers of 1000: "1 byte",
 // "512 bytes", "1.5 kB", "200.0 MB".
 // The decimal mark is the locale's (LC_NUMERIC), or the one given.

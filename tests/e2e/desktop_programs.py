@@ -13,6 +13,11 @@ from harness import E2ETest, end_processes_naming, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORDER = os.path.join(HERE, "record_program.py")
+# What a screen reader hears for a download row's buttons: the label with the
+# row's file in it.
+ROW_BUTTONS = {"Save": "Save {}", "Cancel": "Cancel {}", "Open": "Open {}",
+               "Show in folder": "Show {} in folder", "Retry": "Retry {}",
+               "Dismiss": "Dismiss {}"}
 
 
 class DesktopPrograms:
@@ -111,15 +116,28 @@ class DesktopTest(E2ETest):
         self.display.run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
                          "click", str(button))
 
-    def buttons(self, name, role="push button", sensitive=False):
+    def buttons(self, name, role="push button", sensitive=False, file=None):
         """Where the window's buttons of that name are (that take clicks,
-        with `sensitive`), top to bottom."""
-        return [box for found, box in self.accessibility.widgets(role, sensitive) if found == name]
+        with `sensitive`), top to bottom. A download row's button is read with
+        its file ("Open report.csv" for "Open"): that of any row, or of the
+        row of `file`."""
+        def fits(found):
+            if found == name and file is None:
+                return True
+            pattern = ROW_BUTTONS.get(name)
+            if pattern is None:
+                return False
+            if file is not None:
+                return found == pattern.format(file)
+            head, tail = pattern.split("{}")
+            return (len(found) > len(head) + len(tail) and found.startswith(head)
+                    and found.endswith(tail))
+        return [box for found, box in self.accessibility.widgets(role, sensitive) if fits(found)]
 
-    def click_button(self, name, index=0, role="push button"):
+    def click_button(self, name, index=0, role="push button", file=None):
         """Clicks a button (or a menu item) of the window with the pointer,
         as a user does, once it takes clicks."""
-        boxes = wait_for(lambda: self.buttons(name, role, sensitive=True),
+        boxes = wait_for(lambda: self.buttons(name, role, sensitive=True, file=file),
                          what=f"a {name!r} {role} that takes clicks")
         x, y, width, height = boxes[index]
         self.display.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2),

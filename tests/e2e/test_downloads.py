@@ -12,7 +12,7 @@ import threading
 import time
 import unittest
 
-from accessible import click, wait_gone, wait_showing
+from accessible import click, wait_gone, wait_showing, widgets
 from desktop_programs import DesktopTest
 from harness import PORT, network_processes, process_tree, wait_for
 
@@ -188,7 +188,7 @@ class BrokenAndCancelled(DownloadsTest):
         self.wait_for_files(["broken.bin"])
         self.assertEqual(os.path.getsize(self.folder("Downloads", "broken.bin")), BROKEN_SIZE)
         self.wait_for_label("Saved in Downloads (1.0 MB)")
-        self.assertNotIn("Retry", [n for n, _ in self.accessibility.widgets("push button")])
+        self.assertEqual(self.buttons("Retry"), [])
 
     def test_a_failed_row_stays_when_newer_downloads_push_out_finished_ones(self):
         app, window = self.start()
@@ -226,6 +226,29 @@ class BrokenAndCancelled(DownloadsTest):
                  what="the finished rows to go")
         self.assertIn(failed, self.labels())
         self.assertEqual(self.buttons("Clear"), [])
+
+    def test_a_screen_reader_hears_each_rows_buttons_name_its_file(self):
+        app, window = self.start()
+        self.click_page(window, *self.BROKEN)
+        self.wait_for_label("Failed: the connection broke off before the end. Nothing was kept.")
+        self.click_page(window, *self.ATTACHMENT)
+        self.wait_for_label(SEVERAL)
+        self.click_button("Allow")
+        self.wait_for_label("Saved in Downloads (11 bytes)")
+        self.click_page(window, *self.SLOW)
+        wait_for(lambda: self.buttons("Cancel"), what="the running row's Cancel")
+        # Read in the tree's order, as a screen reader goes through the bar:
+        # each button says what it does to which file (the screenshot shows
+        # the short word).
+        read = [w for w in widgets(self.display, app.pid)
+                if w["showing"] and w["role"] == "push button" and w["name"] != "Clear"]
+        self.assertEqual([w["name"] for w in read],
+                         ["Retry broken.bin", "Dismiss broken.bin",
+                          "Open report.csv", "Show report.csv in folder", "Dismiss report.csv",
+                          "Cancel slow.bin"])
+        self.display.screenshot(self.artifact("downloads-named-buttons.png"))
+        self.click_button("Cancel", file="slow.bin")
+        self.wait_for_label("Cancelled. Nothing was kept.")
 
     def test_cancel_stops_a_long_download_and_leaves_nothing(self):
         app, window = self.start()

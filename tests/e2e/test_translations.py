@@ -166,12 +166,13 @@ class DownloadBar(DesktopTest):
         self.dashboard.routes["/attachment"] = attachment
 
     def test_a_saved_download_is_told_in_the_users_words_and_decimal_mark(self):
-        # (locale, the row, Open, Show in folder, Dismiss, whether the buttons
-        # come before the text from the left)
-        cases = [("de_DE.UTF-8", "Gespeichert in Downloads (1,5 MB)", "Öffnen",
-                  "Im Ordner anzeigen", "Verwerfen", False),
-                 ("he_IL.UTF-8", "נשמר ב־Downloads (1.5 MB)", "פתיחה", "הצגה בתיקייה",
-                  "התעלמות", True)]
+        # (locale, the row, what a screen reader hears for Open, Show in
+        # folder and Dismiss, whether the buttons come before the text from
+        # the left)
+        cases = [("de_DE.UTF-8", "Gespeichert in Downloads (1,5 MB)", "report.csv öffnen",
+                  "report.csv im Ordner anzeigen", "report.csv verwerfen", False),
+                 ("he_IL.UTF-8", "נשמר ב־Downloads (1.5 MB)", "פתיחת report.csv",
+                  "הצגת report.csv בתיקייה", "התעלמות מ־report.csv", True)]
         for lang, row, open_, show, dismiss, buttons_on_the_left in cases:
             with self.subTest(lang=lang):
                 shutil.rmtree(os.path.join(self.home, "Downloads"), ignore_errors=True)

@@ -567,6 +567,35 @@ TEST(OpenFailures, NameTheKindOfFileByItsExtensionOrSayNone) {
 namespace morvik::downloads {
 namespace {
 
+TEST(RowButtonNames, SayWhatEachButtonDoesToWhichFileWhileTheLabelSaysOnlyWhat) {
+    struct Case {
+        RowButton button;
+        std::string file, name;
+        const char* label;
+    };
+    const std::vector<Case> cases{
+        {RowButton::save, "report.csv", "Save report.csv", "Save"},
+        {RowButton::cancel, "report.csv", "Cancel report.csv", "Cancel"},
+        {RowButton::open, "report.csv", "Open report.csv", "Open"},
+        {RowButton::show_in_folder, "report.csv", "Show report.csv in folder", "Show in folder"},
+        {RowButton::retry, "broken.bin", "Retry broken.bin", "Retry"},
+        {RowButton::dismiss, "report (2).csv", "Dismiss report (2).csv", nullptr},
+        // A name is a value, never a pattern.
+        {RowButton::open, "100%s %d.csv", "Open 100%s %d.csv", "Open"},
+        // No name yet: the action alone.
+        {RowButton::show_in_folder, "", "Show in folder", "Show in folder"},
+        {RowButton::dismiss, "", "Dismiss", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(button_name(c.button, c.file), c.name) << c.name;
+        const char* label = button_label(c.button);
+        if (c.label)
+            EXPECT_STREQ(label, c.label) << c.name;
+        else
+            EXPECT_EQ(label, nullptr) << c.name;
+    }
+}
+
 TEST(FinishedRows, AreTheSavedAndTheCancelledNeverTheFailedOrRunning) {
     EXPECT_TRUE(finished(Phase::saved));
     EXPECT_TRUE(finished(Phase::cancelled));

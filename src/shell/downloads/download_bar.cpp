@@ -14,9 +14,6 @@ constexpr int name_width_chars = 40;
 // The strip's tallest: about five rows, then it scrolls.
 constexpr int most_height = 220;
 
-constexpr std::array<const char*, 6> button_labels{N_("Save"),           N_("Cancel"), N_("Open"),
-                                                   N_("Show in folder"), N_("Retry"),  nullptr};
-
 GtkWidget* bold_label() {
     GtkWidget* label = gtk_label_new(nullptr);
     PangoAttrList* attributes = pango_attr_list_new();
@@ -127,8 +124,8 @@ DownloadBar::DownloadBar::Row& DownloadBar::add(std::function<void(Button)> on_c
     gtk_widget_show(column);
 
     for (std::size_t i = 0; i < row.buttons.size(); ++i) {
-        GtkWidget* button =
-            button_labels[i] ? gtk_button_new_with_label(_(button_labels[i])) : dismiss_button();
+        const char* label = downloads::button_label(static_cast<Button>(i));
+        GtkWidget* button = label ? gtk_button_new_with_label(label) : dismiss_button();
         gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
         g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_button_clicked>), &row);
         gtk_box_pack_start(GTK_BOX(actions), button, FALSE, FALSE, 0);
@@ -152,7 +149,12 @@ void DownloadBar::show(Row& row, const std::string& name, const downloads::RowVi
     if (view.fraction) gtk_progress_bar_set_fraction(row.progress, *view.fraction);
     const std::array<bool, 6> shown{view.save,           view.cancel, view.open,
                                     view.show_in_folder, view.retry,  view.dismiss};
-    for (std::size_t i = 0; i < shown.size(); ++i) set_shown(row.buttons[i], shown[i]);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        set_shown(row.buttons[i], shown[i]);
+        // The label says what the button does; its name says to which file.
+        atk_object_set_name(gtk_widget_get_accessible(row.buttons[i]),
+                            downloads::button_name(static_cast<Button>(i), name).c_str());
+    }
 }
 
 void DownloadBar::hold_answers(Row& row, std::chrono::milliseconds delay) {

@@ -21,7 +21,7 @@ namespace morvik::shell {
 // holds. Main thread only.
 class DownloadBar {
   public:
-    enum class Button { save, cancel, open, show_in_folder, retry, dismiss };
+    using Button = downloads::RowButton;
 
     // One row's widgets, owned by the bar's widget tree.
     struct Row {
