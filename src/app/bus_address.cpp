@@ -69,14 +69,14 @@ std::optional<std::string> proxied_bus_folder(std::string_view address,
     return path.substr(0, last < root ? root : last);
 }
 
-std::optional<std::string> bus_folder_problem(std::string_view variable, std::string_view folder,
-                                              int lookup_error) {
+Expected<void> bus_folder_bindable(std::string_view variable, std::string_view folder,
+                                   int lookup_error) {
     const std::string named = std::string(variable) + " names a socket in " + printable(folder);
     if (lookup_error != 0)
-        return named + ", which cannot be reached: " + std::strerror(lookup_error);
+        return Unexpected{named + ", which cannot be reached: " + std::strerror(lookup_error)};
     if (folder == "/" || folder == "//")
-        return named + ", the root folder, which WebKit's D-Bus proxy cannot be given";
-    return std::nullopt;
+        return Unexpected{named + ", the root folder, which WebKit's D-Bus proxy cannot be given"};
+    return {};
 }
 
 }  // namespace morvik::app

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/expected.hpp"
+
 namespace morvik::app {
 
 // The folder that WebKit binds into the sandbox of the D-Bus proxy it starts
@@ -17,13 +19,13 @@ namespace morvik::app {
 std::optional<std::string> proxied_bus_folder(std::string_view address,
                                               std::string_view working_folder);
 
-// Why WebKit cannot give the D-Bus proxy the bus that `variable` names, given
-// the folder the address binds and the error of looking that folder up (0
-// when it is there); nullopt when it can. A folder that cannot be looked up
+// Whether WebKit can give the D-Bus proxy the bus that `variable` names, with
+// the reason when it cannot, given the folder the address binds and the
+// error of looking that folder up (0 when it is there). A folder that cannot be looked up
 // makes bubblewrap fail and WebKit end the program; the root folder would be
 // bound over the proxy's whole sandbox, so that WebKit's own files meant for
 // inside it land on the real root folder (or fail to, and end the program).
-std::optional<std::string> bus_folder_problem(std::string_view variable, std::string_view folder,
-                                              int lookup_error);
+Expected<void> bus_folder_bindable(std::string_view variable, std::string_view folder,
+                                   int lookup_error);
 
 }  // namespace morvik::app

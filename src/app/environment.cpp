@@ -24,17 +24,18 @@ Environment record_environment() {
     return environment;
 }
 
-std::optional<std::string> appimage_warning(const Environment& environment,
-                                            const std::filesystem::path& executable,
-                                            const std::filesystem::path& temp_dir) {
+std::optional<Warning> appimage_warning(const Environment& environment,
+                                        const std::filesystem::path& executable,
+                                        const std::filesystem::path& temp_dir) {
     if (!environment.appimage && !environment.appdir) return std::nullopt;
     const auto relative =
         executable.lexically_normal().lexically_relative(temp_dir.lexically_normal());
     const bool mounted = !relative.empty() && *relative.begin() != ".." &&
                          relative.begin()->string().starts_with(".mount_");
     if (mounted) return std::nullopt;
-    return "`APPDIR` or `APPIMAGE` environment variable found but this application was not "
-           "detected as an AppImage; this might be a security issue.";
+    return Warning{
+        "`APPDIR` or `APPIMAGE` environment variable found but this application was not "
+        "detected as an AppImage; this might be a security issue."};
 }
 
 }  // namespace morvik::app

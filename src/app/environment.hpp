@@ -20,11 +20,17 @@ struct Environment {
 // Reads the process's arguments and the two AppImage variables.
 Environment record_environment();
 
+// A line for the diagnostic log: start-up goes on after it, so it is a
+// diagnostic that may be there, not a failure.
+struct Warning {
+    std::string text;
+};
+
 // The warning for AppImage variables found while the executable does not run
 // from an AppImage mount (a folder named .mount_* in the temporary directory),
 // where they could redirect path resolution; nullopt when there is none.
-std::optional<std::string> appimage_warning(const Environment& environment,
-                                            const std::filesystem::path& executable,
-                                            const std::filesystem::path& temp_dir);
+std::optional<Warning> appimage_warning(const Environment& environment,
+                                        const std::filesystem::path& executable,
+                                        const std::filesystem::path& temp_dir);
 
 }  // namespace morvik::app

@@ -25,8 +25,8 @@ extern char** environ;
 namespace morvik::app {
 namespace {
 
-std::string cannot_run(const std::string& path, int error) {
-    return path + " cannot be run: " + std::strerror(error);
+Unexpected<std::string> cannot_run(const std::string& path, int error) {
+    return Unexpected{path + " cannot be run: " + std::strerror(error)};
 }
 
 std::string first_line(const std::string& text) {
@@ -57,9 +57,10 @@ bool read_until_closed(int fd, std::string& text, std::chrono::milliseconds limi
 
 // Runs bubblewrap the way a web process launch needs it to work: new user,
 // mount, PID, network, IPC and UTS namespaces, with /proc and /dev mounted.
-std::optional<std::string> run_bubblewrap(const std::string& path) {
+Expected<void> run_bubblewrap(const std::string& path) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return "no pipe for " + path + ": " + std::strerror(errno);
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return Unexpected{"no pipe for " + path + ": " + std::strerror(errno)};
     UniqueFd read_end(ends[0]);
     UniqueFd write_end(ends[1]);
 
@@ -94,16 +95,17 @@ std::optional<std::string> run_bubblewrap(const std::string& path) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!finished) return path + " did not finish within 5 s";
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
-    if (auto line = first_line(errors); !line.empty()) return path + " failed: " + line;
+    if (!finished) return Unexpected{path + " did not finish within 5 s"};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    if (auto line = first_line(errors); !line.empty()) return Unexpected{path + " failed: " + line};
     if (WIFSIGNALED(status))
-        return path + " was ended by signal " + std::to_string(WTERMSIG(status));
-    return path + " exited with status " + std::to_string(WEXITSTATUS(status));
+        return Unexpected{path + " was ended by signal " + std::to_string(WTERMSIG(status))};
+    return Unexpected{path + " exited with status " + std::to_string(WEXITSTATUS(status))};
 }
 
-// Why a bus socket's folder cannot be bound into the D-Bus proxy's sandbox.
-std::optional<std::string> unbindable_bus(const SandboxTools& tools) {
+// Whether every bus socket's folder can be bound into the D-Bus proxy's
+// sandbox, with the reason of the first that cannot.
+Expected<void> buses_bindable(const SandboxTools& tools) {
     for (const auto& [variable, address] :
          {std::pair{"DBUS_SESSION_BUS_ADDRESS", &tools.session_bus},
           std::pair{"AT_SPI_BUS_ADDRESS", &tools.accessibility_bus}}) {
@@ -113,9 +115,10 @@ std::optional<std::string> unbindable_bus(const SandboxTools& tools) {
         // bubblewrap follows symbolic links to the folder, as stat() does.
         struct stat info {};
         const int error = stat(folder->c_str(), &info) == 0 ? 0 : errno;
-        if (auto problem = bus_folder_problem(variable, *folder, error)) return problem;
+        if (auto bindable = bus_folder_bindable(variable, *folder, error); !bindable)
+            return bindable;
     }
-    return std::nullopt;
+    return {};
 }
 
 std::optional<std::string> variable(const char* name) {
@@ -138,12 +141,12 @@ SandboxTools SandboxTools::of_this_session() {
     return tools;
 }
 
-std::optional<std::string> sandbox_unavailable(const SandboxTools& tools) {
+Expected<void> sandbox_usable(const SandboxTools& tools) {
     if (access(tools.bubblewrap.c_str(), X_OK) != 0) return cannot_run(tools.bubblewrap, errno);
     // WebKit starts the proxy under bubblewrap whenever a session or
     // accessibility bus is there, and aborts when it cannot.
     if (access(tools.dbus_proxy.c_str(), X_OK) != 0) return cannot_run(tools.dbus_proxy, errno);
-    if (auto problem = unbindable_bus(tools)) return problem;
+    if (auto bindable = buses_bindable(tools); !bindable) return bindable;
     return run_bubblewrap(tools.bubblewrap);
 }
 
@@ -153,10 +156,10 @@ std::string sandbox_warning(const std::string& reason) {
 
 SandboxCheck::SandboxCheck(SandboxTools tools)
     : answer_(std::async(std::launch::async, [tools = std::move(tools)] {
-                  return sandbox_unavailable(tools);
+                  return sandbox_usable(tools);
               }).share()) {}
 
-const std::optional<std::string>& SandboxCheck::unavailable() const {
+const Expected<void>& SandboxCheck::usable() const {
     return answer_.get();
 }
 

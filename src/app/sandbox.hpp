@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/expected.hpp"
+
 namespace morvik::app {
 
 // What WebKit's web-process sandbox depends on here: the programs it runs the
@@ -20,28 +22,28 @@ struct SandboxTools {
     static SandboxTools of_this_session();
 };
 
-// Why web processes cannot run under bubblewrap here, or nullopt when they
-// can. Runs bubblewrap once with every namespace unshared, as a web process
+// Whether web processes can run under bubblewrap here, with the reason when
+// they cannot. Runs bubblewrap once with every namespace unshared, as a web process
 // launch does, checks that the D-Bus proxy can be run and that the folder of
 // each bus socket can be bound into its sandbox: WebKit aborts the whole
 // program when any of these fails at a web process's launch. Blocks for the
 // run (about 10 ms).
-std::optional<std::string> sandbox_unavailable(const SandboxTools& tools = {});
+Expected<void> sandbox_usable(const SandboxTools& tools = {});
 
 // The line written to standard error when web content runs unconfined.
 std::string sandbox_warning(const std::string& reason);
 
-// sandbox_unavailable() run on a thread of its own from construction, so that
+// sandbox_usable() run on a thread of its own from construction, so that
 // it overlaps the rest of start-up.
 class SandboxCheck {
   public:
     explicit SandboxCheck(SandboxTools tools = SandboxTools::of_this_session());
 
     // Waits for the check; every call gives the same answer. Any thread.
-    const std::optional<std::string>& unavailable() const;
+    const Expected<void>& usable() const;
 
   private:
-    std::shared_future<std::optional<std::string>> answer_;
+    std::shared_future<Expected<void>> answer_;
 };
 
 }  // namespace morvik::app

@@ -1,6 +1,7 @@
 #include "bridge/json_check.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "bridge/call.hpp"
@@ -33,10 +34,10 @@ struct JsonChecker {
 
 }  // namespace
 
-std::optional<std::string> json_problem(std::string_view text) {
+Expected<void> check_json(std::string_view text) {
     JsonChecker checker;
-    if (Json::sax_parse(text.begin(), text.end(), &checker)) return std::nullopt;
-    return checker.error ? std::move(checker.error) : std::string("invalid JSON");
+    if (Json::sax_parse(text.begin(), text.end(), &checker)) return {};
+    return Unexpected{checker.error ? std::move(*checker.error) : std::string("invalid JSON")};
 }
 
 }  // namespace morvik::bridge

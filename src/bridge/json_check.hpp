@@ -1,13 +1,14 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/expected.hpp"
+
 namespace morvik::bridge {
 
-// Why `text` is not one JSON value, or nullopt when it is. The message is the
-// JSON reader's own, with its position.
-std::optional<std::string> json_problem(std::string_view text);
+// Whether `text` is one JSON value, with the reason when it is not: the JSON
+// reader's own message, with its position.
+Expected<void> check_json(std::string_view text);
 
 }  // namespace morvik::bridge

@@ -71,7 +71,7 @@ std::string run_callback_script(std::uint32_t id, std::string_view expression_pr
 }  // namespace
 
 Expected<std::string> callback_script(std::uint32_t id, std::string_view json_value) {
-    if (auto problem = json_problem(json_value)) return Unexpected{std::move(*problem)};
+    if (auto valid = check_json(json_value); !valid) return Unexpected{std::move(valid).error()};
     return trusted_callback_script(id, json_value);
 }
 

@@ -13,8 +13,8 @@ namespace morvik::context {
 namespace {
 
 using json = nlohmann::json;
-// A reader's failure text; nullopt when the value was taken.
-using Failure = std::optional<std::string>;
+// A reader's result: the value was taken, or why it was not.
+using Failure = Expected<void>;
 
 const char* kind_of(const json& value) noexcept {
     switch (value.type()) {
@@ -102,21 +102,21 @@ std::optional<std::uint8_t> byte_value(const json& value) {
 // Value readers shared by several fields.
 
 Failure read_flag(bool& out, const json& value, std::string_view field) {
-    if (!value.is_boolean()) return wrong_type(value, "a boolean", field);
+    if (!value.is_boolean()) return Unexpected{wrong_type(value, "a boolean", field)};
     out = value.get<bool>();
-    return std::nullopt;
+    return {};
 }
 
 Failure read_number(double& out, const json& value, std::string_view field) {
-    if (!value.is_number()) return wrong_type(value, "a number", field);
+    if (!value.is_number()) return Unexpected{wrong_type(value, "a number", field)};
     out = value.get<double>();
-    return std::nullopt;
+    return {};
 }
 
 Failure read_text(std::string& out, const json& value, std::string_view field) {
-    if (!value.is_string()) return wrong_type(value, "a string", field);
+    if (!value.is_string()) return Unexpected{wrong_type(value, "a string", field)};
     out = value.get<std::string>();
-    return std::nullopt;
+    return {};
 }
 
 // Null stands for "left out" in every optional field.
@@ -124,23 +124,23 @@ template <class T, class Read>
 Failure read_optional(std::optional<T>& out, const json& value, std::string_view field, Read read) {
     if (value.is_null()) {
         out.reset();
-        return std::nullopt;
+        return {};
     }
     T taken{};
-    if (auto failure = read(taken, value, field)) return failure;
+    if (auto result = read(taken, value, field); !result) return result;
     out = std::move(taken);
-    return std::nullopt;
+    return {};
 }
 
 template <class E, std::size_t N>
 Failure read_enum(E& out, const json& value, std::string_view field,
                   const std::array<std::pair<std::string_view, E>, N>& names) {
-    if (!value.is_string()) return wrong_type(value, "a string", field);
+    if (!value.is_string()) return Unexpected{wrong_type(value, "a string", field)};
     const auto& text = value.get_ref<const std::string&>();
     for (const auto& [name, member] : names) {
         if (text == name) {
             out = member;
-            return std::nullopt;
+            return {};
         }
     }
     std::array<std::string_view, N> accepted{};
@@ -149,7 +149,7 @@ Failure read_enum(E& out, const json& value, std::string_view field,
     detail += text;
     detail += "`, expected one of ";
     detail += joined_names(accepted);
-    return in_field(std::move(detail), field);
+    return Unexpected{in_field(std::move(detail), field)};
 }
 
 constexpr std::array<std::pair<std::string_view, Theme>, 2> theme_names{{
@@ -202,8 +202,9 @@ int hex_digit(char c) noexcept {
 Failure read_hex_color(Color& out, std::string_view text, std::string_view field) {
     std::string_view digits = text.substr(1);
     if (digits.size() != 3 && digits.size() != 6 && digits.size() != 8) {
-        return "Invalid hex color length, must be either 3, 6 or 8, for example: #fff, #ffffff, "
-               "or #ffffffff";
+        return Unexpected{
+            "Invalid hex color length, must be either 3, 6 or 8, for example: #fff, #ffffff, "
+            "or #ffffffff"};
     }
     std::array<int, 8> nibbles{};
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -212,7 +213,7 @@ Failure read_hex_color(Color& out, std::string_view text, std::string_view field
             std::string detail = "invalid hex digit in color `";
             detail += text;
             detail += '`';
-            return in_field(std::move(detail), field);
+            return Unexpected{in_field(std::move(detail), field)};
         }
     }
     auto byte = [](int high, int low) { return static_cast<std::uint8_t>(high * 16 + low); };
@@ -225,7 +226,7 @@ Failure read_hex_color(Color& out, std::string_view text, std::string_view field
                byte(nibbles[4], nibbles[5]),
                digits.size() == 8 ? byte(nibbles[6], nibbles[7]) : std::uint8_t{255}};
     }
-    return std::nullopt;
+    return {};
 }
 
 // "#rgb" / "#rrggbb" / "#rrggbbaa", [r, g, b(, a)], or {red, green, blue(, alpha)}.
@@ -243,7 +244,7 @@ Failure read_color(Color& out, const json& value, std::string_view field) {
         }
         if (bytes) {
             out = {channels[0], channels[1], channels[2], channels[3]};
-            return std::nullopt;
+            return {};
         }
     } else if (value.is_object()) {
         static constexpr std::array<std::string_view, 4> members{"red", "green", "blue", "alpha"};
@@ -263,15 +264,15 @@ Failure read_color(Color& out, const json& value, std::string_view field) {
         }
         if (ok && known == value.size()) {
             out = {channels[0], channels[1], channels[2], channels[3]};
-            return std::nullopt;
+            return {};
         }
     }
-    return no_variant("Color", field);
+    return Unexpected{no_variant("Color", field)};
 }
 
 // Absolute http(s) URL, other absolute URL, or else a path of the application.
 Failure read_window_url(WindowUrl& out, const json& value, std::string_view field) {
-    if (!value.is_string()) return no_variant("WindowUrl", field);
+    if (!value.is_string()) return Unexpected{no_variant("WindowUrl", field)};
     const auto& text = value.get_ref<const std::string&>();
     auto url = Url::parse(text);
     if (!url) {
@@ -281,13 +282,13 @@ Failure read_window_url(WindowUrl& out, const json& value, std::string_view fiel
     } else {
         out = CustomUrl{std::move(url).value()};
     }
-    return std::nullopt;
+    return {};
 }
 
 Failure read_prevent_overflow(PreventOverflow& out, const json& value, std::string_view field) {
     if (value.is_boolean()) {
         out = value.get<bool>();
-        return std::nullopt;
+        return {};
     }
     if (value.is_object() && value.size() == 2 && value.contains("width") &&
         value.contains("height")) {
@@ -297,47 +298,48 @@ Failure read_prevent_overflow(PreventOverflow& out, const json& value, std::stri
         if (width && height) {
             out = OverflowMargin{static_cast<std::uint32_t>(*width),
                                  static_cast<std::uint32_t>(*height)};
-            return std::nullopt;
+            return {};
         }
     }
-    return no_variant("PreventOverflow", field);
+    return Unexpected{no_variant("PreventOverflow", field)};
 }
 
 Failure read_position(LogicalPosition& out, const json& value, std::string_view field) {
-    if (!value.is_object()) return wrong_type(value, "a position object", field);
+    if (!value.is_object()) return Unexpected{wrong_type(value, "a position object", field)};
     for (const auto& [key, member] : value.items()) {
         if (key != "x" && key != "y") {
             static constexpr std::array<std::string_view, 2> accepted{"x", "y"};
-            return in_field(unknown_field(key, accepted), field);
+            return Unexpected{in_field(unknown_field(key, accepted), field)};
         }
     }
     for (auto [name, target] : {std::pair{"x", &out.x}, std::pair{"y", &out.y}}) {
         auto found = value.find(name);
         std::string path = std::string(field) + '.' + name;
         if (found == value.end())
-            return in_field(std::string("missing field `") + name + '`', field);
-        if (auto failure = read_number(*target, *found, path)) return failure;
+            return Unexpected{in_field(std::string("missing field `") + name + '`', field)};
+        if (auto result = read_number(*target, *found, path); !result) return result;
     }
-    return std::nullopt;
+    return {};
 }
 
 Failure read_effects(WindowEffects& out, const json& value, std::string_view field) {
-    if (!value.is_object()) return wrong_type(value, "a window effects object", field);
+    if (!value.is_object()) return Unexpected{wrong_type(value, "a window effects object", field)};
     static constexpr std::array<std::string_view, 4> accepted{"effects", "state", "radius",
                                                               "color"};
     for (const auto& [key, member] : value.items()) {
         if (std::find(accepted.begin(), accepted.end(), key) == accepted.end()) {
-            return in_field(unknown_field(key, accepted), field);
+            return Unexpected{in_field(unknown_field(key, accepted), field)};
         }
     }
     std::string prefix = std::string(field) + '.';
     auto effects = value.find("effects");
-    if (effects == value.end()) return in_field("missing field `effects`", field);
-    if (!effects->is_array()) return wrong_type(*effects, "an array", prefix + "effects");
+    if (effects == value.end()) return Unexpected{in_field("missing field `effects`", field)};
+    if (!effects->is_array())
+        return Unexpected{wrong_type(*effects, "an array", prefix + "effects")};
     for (const auto& effect : *effects) {
         WindowEffect taken{};
-        if (auto failure = read_enum(taken, effect, prefix + "effects", effect_names)) {
-            return failure;
+        if (auto result = read_enum(taken, effect, prefix + "effects", effect_names); !result) {
+            return result;
         }
         out.effects.push_back(taken);
     }
@@ -345,48 +347,49 @@ Failure read_effects(WindowEffects& out, const json& value, std::string_view fie
         auto read = [](WindowEffectState& o, const json& v, std::string_view f) {
             return read_enum(o, v, f, effect_state_names);
         };
-        if (auto failure = read_optional(out.state, *state, prefix + "state", read)) {
-            return failure;
+        if (auto result = read_optional(out.state, *state, prefix + "state", read); !result) {
+            return result;
         }
     }
     if (auto radius = value.find("radius"); radius != value.end()) {
-        if (auto failure = read_optional(out.radius, *radius, prefix + "radius", read_number)) {
-            return failure;
+        if (auto result = read_optional(out.radius, *radius, prefix + "radius", read_number);
+            !result) {
+            return result;
         }
     }
     if (auto color = value.find("color"); color != value.end()) {
-        if (auto failure = read_optional(out.color, *color, prefix + "color", read_color)) {
-            return failure;
+        if (auto result = read_optional(out.color, *color, prefix + "color", read_color); !result) {
+            return result;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 Failure read_data_store_identifier(DataStoreIdentifier& out, const json& value,
                                    std::string_view field) {
-    if (!value.is_array()) return wrong_type(value, "an array of length 16", field);
+    if (!value.is_array()) return Unexpected{wrong_type(value, "an array of length 16", field)};
     if (value.size() != out.size()) {
-        return in_field(
+        return Unexpected{in_field(
             "invalid length " + std::to_string(value.size()) + ", expected an array of length 16",
-            field);
+            field)};
     }
     for (std::size_t i = 0; i < out.size(); ++i) {
         auto byte = byte_value(value[i]);
         if (!byte) {
-            return in_field("invalid value at index " + std::to_string(i) + ": " +
-                                kind_of(value[i]) + ", expected a byte from 0 to 255",
-                            field);
+            return Unexpected{in_field("invalid value at index " + std::to_string(i) + ": " +
+                                           kind_of(value[i]) + ", expected a byte from 0 to 255",
+                                       field)};
         }
         out[i] = *byte;
     }
-    return std::nullopt;
+    return {};
 }
 
 Failure read_path(std::filesystem::path& out, const json& value, std::string_view field) {
     std::string text;
-    if (auto failure = read_text(text, value, field)) return failure;
+    if (auto result = read_text(text, value, field); !result) return result;
     out = std::move(text);
-    return std::nullopt;
+    return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -453,14 +456,14 @@ Failure effects_field(WindowConfig& w, const json& v, std::string_view f) {
 Failure proxy_url_field(WindowConfig& w, const json& v, std::string_view f) {
     if (v.is_null()) {
         w.proxy_url.reset();
-        return std::nullopt;
+        return {};
     }
     // Url has no empty state, so read_optional cannot make one to fill.
-    if (!v.is_string()) return wrong_type(v, "a URL string", f);
+    if (!v.is_string()) return Unexpected{wrong_type(v, "a URL string", f)};
     auto url = Url::parse(v.get_ref<const std::string&>());
-    if (!url) return in_field("invalid URL: " + url.error(), f);
+    if (!url) return Unexpected{in_field("invalid URL: " + url.error(), f)};
     w.proxy_url = std::move(url).value();
-    return std::nullopt;
+    return {};
 }
 Failure background_color_field(WindowConfig& w, const json& v, std::string_view f) {
     return read_optional(w.background_color, v, f, read_color);
@@ -612,8 +615,8 @@ Expected<WindowConfig> window_config_from_json(const json& options) {
     }
     WindowConfig config;
     for (const auto& [key, value] : options.items()) {
-        if (auto failure = find_field(key)->read(config, value, key)) {
-            return Unexpected{std::move(*failure)};
+        if (auto result = find_field(key)->read(config, value, key); !result) {
+            return Unexpected{std::move(result).error()};
         }
     }
     return config;

@@ -64,15 +64,21 @@ void PrintTo(const ProblemCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class BusFolderProblem : public testing::TestWithParam<ProblemCase> {};
+class BusFolderBindable : public testing::TestWithParam<ProblemCase> {};
 
-TEST_P(BusFolderProblem, NamesTheVariableAndTheFolder) {
+TEST_P(BusFolderBindable, NamesTheVariableAndTheFolder) {
     const auto& c = GetParam();
-    EXPECT_EQ(bus_folder_problem("DBUS_SESSION_BUS_ADDRESS", c.folder, c.error), c.problem);
+    const auto bindable = bus_folder_bindable("DBUS_SESSION_BUS_ADDRESS", c.folder, c.error);
+    if (!c.problem) {
+        EXPECT_TRUE(bindable) << bindable.error();
+    } else {
+        ASSERT_FALSE(bindable);
+        EXPECT_EQ(bindable.error(), *c.problem);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BusFolderProblem,
+    Cases, BusFolderBindable,
     testing::Values(
         ProblemCase{"there", "/run/user/1000", 0, std::nullopt},
         ProblemCase{"missing", "/run/user/1000/gone", ENOENT,

@@ -29,7 +29,7 @@ TEST(AppImageWarning, OnlyWhenAVariableIsSetOutsideAnAppImageMount) {
         auto warning = appimage_warning(*c.environment, c.executable, "/tmp");
         EXPECT_EQ(warning.has_value(), c.warns);
         if (warning) {
-            EXPECT_NE(warning->find("this might be a security issue."), std::string::npos);
+            EXPECT_NE(warning->text.find("this might be a security issue."), std::string::npos);
         }
     }
 }

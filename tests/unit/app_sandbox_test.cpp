@@ -73,12 +73,12 @@ TEST_P(SandboxProbe, NamesWhyTheSandboxCannotStart) {
                                   : tools.missing("bwrap");
     const std::string proxy =
         c.proxy_present ? tools.script("xdg-dbus-proxy", "exit 0") : tools.missing("proxy");
-    auto reason = sandbox_unavailable({.bubblewrap = bwrap, .dbus_proxy = proxy});
+    const auto usable = sandbox_usable({.bubblewrap = bwrap, .dbus_proxy = proxy});
     if (std::string(c.reason).empty()) {
-        EXPECT_EQ(reason, std::nullopt);
+        EXPECT_TRUE(usable) << usable.error();
     } else {
-        ASSERT_TRUE(reason.has_value());
-        EXPECT_EQ(*reason, expand(c.reason, bwrap, proxy));
+        ASSERT_FALSE(usable);
+        EXPECT_EQ(usable.error(), expand(c.reason, bwrap, proxy));
     }
 }
 
@@ -140,12 +140,12 @@ TEST_P(SandboxBuses, AFolderThatCannotBeBoundKeepsTheSandboxOff) {
                             .session_bus = in_folder(c.session_bus),
                             .accessibility_bus = in_folder(c.accessibility_bus),
                             .working_folder = folder};
-    const auto reason = sandbox_unavailable(host);
+    const auto usable = sandbox_usable(host);
     if (std::string(c.reason).empty()) {
-        EXPECT_EQ(reason, std::nullopt);
+        EXPECT_TRUE(usable) << usable.error();
     } else {
-        ASSERT_TRUE(reason.has_value());
-        EXPECT_EQ(*reason, *in_folder(c.reason));
+        ASSERT_FALSE(usable);
+        EXPECT_EQ(usable.error(), *in_folder(c.reason));
     }
 }
 
@@ -181,7 +181,8 @@ TEST(InstalledSandbox, BubblewrapWorksHere) {
     const SandboxTools installed;
     if (access(installed.bubblewrap.c_str(), X_OK) != 0)
         GTEST_SKIP() << installed.bubblewrap << " is not installed";
-    EXPECT_EQ(sandbox_unavailable(installed), std::nullopt);
+    const auto usable = sandbox_usable(installed);
+    EXPECT_TRUE(usable) << usable.error();
 }
 
 TEST(SandboxCheck, GivesTheProbesAnswerToEveryCaller) {
@@ -189,10 +190,11 @@ TEST(SandboxCheck, GivesTheProbesAnswerToEveryCaller) {
     const SandboxCheck check(
         {.bubblewrap = tools.script("bwrap", "echo 'bwrap: no namespaces' >&2; exit 1"),
          .dbus_proxy = tools.script("proxy", "exit 0")});
-    const auto& first = check.unavailable();
-    ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->substr(first->find(" failed: ")), " failed: bwrap: no namespaces");
-    EXPECT_EQ(&check.unavailable(), &first);
+    const auto& first = check.usable();
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error().substr(first.error().find(" failed: ")),
+              " failed: bwrap: no namespaces");
+    EXPECT_EQ(&check.usable(), &first);
     EXPECT_EQ(sandbox_warning("x"), "web content runs without a sandbox: x");
 }
 

@@ -83,11 +83,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // the bridge schemes are answered in this process, and file drops never reach
 // the page.
 void enable_sandbox(Runtime& runtime, WebKitWebContext* context, bool first) {
-    const auto& unavailable = runtime.sandbox.unavailable();
-    if (!unavailable) {
+    const auto& usable = runtime.sandbox.usable();
+    if (usable) {
         webkit_web_context_set_sandbox_enabled(context, TRUE);
     } else if (first) {
-        const std::string line = app::sandbox_warning(*unavailable) + '\n';
+        const std::string line = app::sandbox_warning(usable.error()) + '\n';
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     }
