@@ -3,6 +3,10 @@ Shift+Ctrl+G, Esc), print (Ctrl+P), close (Ctrl+W, Ctrl+Q) and full screen
 (F11, and the page's own full screen with its hint), each pressed as a user
 presses it, and a page that handles these keys itself keeping them."""
 
+import os
+import shutil
+import tempfile
+
 from accessible import click, showing, wait_gone, wait_showing
 from harness import E2ETest, process_names, wait_for
 
@@ -141,6 +145,49 @@ class PrintDialog(E2ETest):
         self.assertTrue(app.running())
         press(self.display, window, "ctrl+q")
         self.assertEqual(app.wait(), 0)
+
+
+class PrintToFile(E2ETest):
+    # Titled " ../Q3 / sales ": no file name as it stands.
+    scenario = "print_title"
+
+    def test_print_to_file_offers_the_pages_title_in_the_documents_folder(self):
+        # (user-dirs.dirs, the folder offered)
+        cases = [('XDG_DOCUMENTS_DIR="$HOME/Papers"\n', "Papers"),
+                 ('XDG_DOWNLOAD_DIR="$HOME/Incoming"\n', "Incoming")]
+        for dirs, folder in cases:
+            with self.subTest(folder=folder):
+                home = tempfile.mkdtemp(prefix="morvik-home-")
+                self.addCleanup(shutil.rmtree, home, True)
+                config = os.path.join(home, ".config")
+                os.makedirs(config)
+                os.makedirs(os.path.join(home, folder))
+                with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
+                    f.write(dirs)
+                app = self.launch(extra_env={"HOME": home, "XDG_CONFIG_HOME": config})
+                self.dashboard.report("loaded")
+                window = self.display.window_of(app.pid)
+                press(self.display, window, "ctrl+p")
+                dialog = wait_for(lambda: print_dialogs(self.display, app.pid),
+                                  what="the print dialog")[0]
+                wait_for(lambda: self.display.viewable(dialog), what="the print dialog on the screen")
+                # The user picks the file printer, as on a desktop with others.
+                click(self.display, wait_showing(self.display, app.pid, "table cell",
+                                                 "Print to File"))
+                # GTK shows the file it will write as a button, the home
+                # folder written "~" (and its start cut when it is long).
+                chooser = wait_for(lambda: [w for w in showing(self.display, app.pid,
+                                                               "push button")
+                                            if w["name"].endswith(".pdf")],
+                                   what="the file to print to")[0]
+                self.assertEqual(chooser["name"], f"~/{folder}/Q3 sales.pdf")
+                self.display.screenshot(self.artifact(f"print-to-file-{folder.lower()}.png"))
+                press(self.display, dialog, "Escape")
+                wait_for(lambda: not print_dialogs(self.display, app.pid),
+                         what="the print dialog to go")
+                press(self.display, window, "ctrl+q")
+                self.assertEqual(app.wait(), 0)
+                self.assertEqual(os.listdir(os.path.join(home, folder)), [])
 
 
 class PagePrint(E2ETest):

@@ -1,6 +1,9 @@
 #include "shell/window_features/print_dialog.hpp"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "shell/activation/user_activation.hpp"
@@ -8,6 +11,7 @@
 #include "shell/common/gobject_ptr.hpp"
 #include "shell/common/window_page.hpp"
 #include "shell/window_features/window_keys.hpp"
+#include "window_features/print_name.hpp"
 #include "window_features/window_keys.hpp"
 
 namespace morvik::shell {
@@ -95,6 +99,32 @@ gboolean find_dialog(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// What the dialog starts from: Print to File offers the page's title as the
+// file's name, in the user's documents folder (downloads' when there is none),
+// rather than GTK's "output.pdf" in whatever folder Morvik was started from.
+GObjectPtr<GtkPrintSettings> print_settings_for(WebKitWebView* view) {
+    GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+    const char* title = webkit_web_view_get_title(view);
+    const std::string name = window_features::print_file_name(title ? title : "");
+    if (name.empty()) return settings;
+    const auto configured = [](GUserDirectory which) -> std::optional<std::filesystem::path> {
+        const char* folder = g_get_user_special_dir(which);
+        if (folder && *folder) return folder;
+        return std::nullopt;
+    };
+    const auto folder =
+        window_features::print_folder(configured(G_USER_DIRECTORY_DOCUMENTS),
+                                      configured(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir());
+    const std::string path = (folder / name).string();
+    GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    if (!uri) return settings;
+    // The file printer reads the address only from the settings the dialog
+    // is given before it runs.
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+    return settings;
+}
+
 gboolean run_print_dialog(gpointer data) {
     auto& job = *static_cast<PrintJob*>(data);
     auto& p = printing_of(job.view.get(), job.window.get());
@@ -104,6 +134,8 @@ gboolean run_print_dialog(gpointer data) {
     }
     p.finder = g_timeout_add(find_every_ms, guarded<find_dialog>, &p);
     GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(job.view.get()));
+    webkit_print_operation_set_print_settings(operation.get(),
+                                              print_settings_for(job.view.get()).get());
     webkit_print_operation_run_dialog(operation.get(), job.window.get());
     if (p.finder) g_source_remove(std::exchange(p.finder, 0));
     if (p.dialog) {
