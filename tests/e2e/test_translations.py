@@ -20,6 +20,7 @@ import tempfile
 from accessible import click, showing, wait_gone, wait_showing, widgets
 from desktop_programs import DesktopTest
 from harness import MORVIK, PORT, E2ETest, offline, wait_for
+from harness.morvik import remove_data_home
 from webdriver import Driver
 
 LOCALES = ("de_DE", "he_IL", "en_US")
@@ -294,7 +295,7 @@ class OwnPage(E2ETest):
                     else:
                         env[name] = value
                 data = tempfile.mkdtemp(prefix="morvik-data-")
-                self.addCleanup(shutil.rmtree, data, True)
+                self.addCleanup(remove_data_home, data)
                 env["XDG_DATA_HOME"] = data
                 driver = Driver(env, MORVIK)
                 try:

@@ -4,6 +4,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 from .network import trusting_only
 from .processes import end_processes_naming
@@ -19,6 +20,19 @@ def sanitizer_reserve_kib():
     options = dict(item.split("=", 1) for item in os.environ.get("ASAN_OPTIONS", "").split(":")
                    if "=" in item)
     return int(options.get("quarantine_size_mb", "256")) * 1024
+
+
+def remove_data_home(folder):
+    """Removes a data folder once nothing that names it runs. A WebKit
+    process that was on its way out can still make a file in it after the
+    first removal, so the removal is tried again until the folder stays
+    gone."""
+    for _ in range(20):
+        end_processes_naming(folder, "XDG_DATA_HOME")
+        shutil.rmtree(folder, ignore_errors=True)
+        time.sleep(0.1)
+        if not os.path.exists(folder):
+            return
 
 
 class Morvik:
@@ -80,7 +94,7 @@ class Morvik:
             os.remove(self.stderr_path)
         end_processes_naming(self.data_home, "XDG_DATA_HOME")
         if self._made_data_home:
-            shutil.rmtree(self.data_home, ignore_errors=True)
+            remove_data_home(self.data_home)
 
     def sanitizer_report(self):
         """What a sanitizer wrote to standard error, if anything."""
