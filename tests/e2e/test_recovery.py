@@ -288,13 +288,7 @@ class Crashes(E2ETest):
         wait_for(lambda: shows_morviks_page(self, "recovery-crashed-again.png"),
                  what="the crash page again")
         press(self.display, window, "Return")
-        try:
-            self.dashboard.report("loaded", timeout=10)
-        except AssertionError:
-            # Under load the page can take the key before its button has the
-            # focus; the keyboard must still reach Try again on a second press.
-            press(self.display, window, "Return")
-            self.dashboard.report("loaded")
+        self.dashboard.report("loaded")
         self.assertEqual(self.display.title(window), "Morvik")
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
