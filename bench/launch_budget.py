@@ -9,7 +9,8 @@ The marks come from three places, all on the monotonic clock:
   application's registration, the web context, the page's load call, the
   window's first show;
 - the kernel's process events: when bubblewrap, the bus proxy, the network
-  process and the web process were started (needs root; left out otherwise);
+  process and the web process were started, those under the launched
+  program only (needs root; left out otherwise);
 - the page: its navigation timing (navigation start, request, response, DOM
   interactive, load event), and the dashboard's header first on the screen.
 
@@ -60,7 +61,7 @@ def launch(argv, env, folder, display, dashboard, pixels, starts):
             value = seen.get("timing", {}).get(key)
             if value:
                 marks[name] = value / 1000 - wall_offset
-        for at, pid, comm in starts.since(start):
+        for at, pid, comm in starts.since(start, below=proc.pid):
             for name, wanted in CHILDREN:
                 if comm == wanted and name not in marks:
                     marks[name] = at

@@ -107,10 +107,22 @@ NLMSG_DONE, PROC_CN_MCAST_LISTEN, PROC_CN_MCAST_IGNORE = 3, 1, 2
 PROC_EVENT_EXEC, PROC_EVENT_EXIT = 2, 0x80000000
 
 
+def _parent(pid):
+    """The parent of a running process, or None."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            # The name, in parentheses, may hold spaces; the parent follows
+            # the state after it.
+            return int(f.read().rpartition(")")[2].split()[1])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
 class ProcessStarts:
     """Every exec on the machine while it listens: (monotonic seconds, pid,
-    name), and every exit of those (in exits, by pid). available is False
-    where the kernel refuses (not root)."""
+    name), with the processes above it when it started, and every exit of
+    those (in exits, by pid). available is False where the kernel refuses
+    (not root)."""
 
     def __init__(self):
         self.events = []
@@ -159,13 +171,23 @@ class ProcessStarts:
                     name = f.read().strip()
             except OSError:
                 name = "?"
+            # Taken at once, while the process and its parents still run: a
+            # machine shared with other work starts processes of the same
+            # names, which are told apart by whose they are.
+            above, at = [], pid
+            while at and at > 1 and len(above) < 64:
+                at = _parent(at)
+                if at:
+                    above.append(at)
             with self._lock:
-                self.events.append((stamp / 1e9, pid, name))
+                self.events.append((stamp / 1e9, pid, name, tuple(above)))
 
-    def since(self, start):
-        """The execs from `start` on, first first."""
+    def since(self, start, below=None):
+        """The execs from `start` on, first first, as (seconds, pid, name);
+        with `below`, only those of processes started under that one."""
         with self._lock:
-            return sorted(e for e in self.events if e[0] >= start)
+            return sorted(e[:3] for e in self.events
+                          if e[0] >= start and (below is None or below in e[3]))
 
     def ended(self, pid):
         """When that process ended, or None."""
