@@ -75,4 +75,9 @@ bool sets_compositing_switch(const SwitchSignals& signals) {
     return !needs_renderer(signals.cheap) && choose_compositing(signals.cheap) == Compositing::off;
 }
 
+bool sets_shared_memory_switch(const SwitchSignals& signals) {
+    if (signals.user_shared_memory || signals.user_dmabuf_renderer) return false;
+    return sets_compositing_switch(signals);
+}
+
 }  // namespace morvik::graphics

@@ -62,6 +62,18 @@ Compositing web_view_compositing(Compositing machine, bool controlled_by_automat
 // started with it inherits it.
 inline constexpr const char* webkit_compositing_switch = "WEBKIT_DISABLE_COMPOSITING_MODE";
 
+// WebKit's switch that keeps the page's buffers in shared memory: set to
+// anything but "0", a web process starts without making an EGL display for
+// buffers it would hand over through the GPU, which spares it loading the GL
+// driver on its way to the first navigation. With compositing off no buffer
+// goes through the GPU anyway; WebGL still makes its display when a page
+// asks for it.
+inline constexpr const char* webkit_shared_memory_switch = "WEBKIT_DMABUF_RENDERER_FORCE_SHM";
+
+// WebKit's switch for its whole buffer renderer; a user who set it chose
+// how the buffers go.
+inline constexpr const char* webkit_dmabuf_renderer_switch = "WEBKIT_DISABLE_DMABUF_RENDERER";
+
 // What the process start shows, before any thread or child process exists.
 struct SwitchSignals {
     // The cheap signals alone: the renderer is never probed this early.
@@ -72,6 +84,10 @@ struct SwitchSignals {
     std::optional<std::string_view> user_value;
     // CORVA_WEBVIEW_AUTOMATION as the user's environment gives it.
     std::optional<std::string_view> automation;
+    // The shared-memory switch and the buffer renderer's switch as the
+    // user's environment gives them.
+    std::optional<std::string_view> user_shared_memory;
+    std::optional<std::string_view> user_dmabuf_renderer;
 };
 
 // Whether Morvik sets WebKit's switch for itself: only when the cheap
@@ -81,5 +97,10 @@ struct SwitchSignals {
 // either way, stays and decides; a process that WebDriver may drive keeps
 // compositing, since WebKitGTK's screenshot waits for a composited frame.
 bool sets_compositing_switch(const SwitchSignals& signals);
+
+// Whether Morvik sets the shared-memory switch for itself: only together
+// with the compositing switch, and never over the user's own choice of
+// either buffer switch.
+bool sets_shared_memory_switch(const SwitchSignals& signals);
 
 }  // namespace morvik::graphics

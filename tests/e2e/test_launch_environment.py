@@ -1,8 +1,9 @@
 """What Morvik sets in its own environment stays with it: where it turns
-WebKit's compositing off for itself, its web processes run with the switch,
-while the programs it starts for the user (the browser a link goes to, the
-mail client, the folder a download is shown in) get the user's environment:
-without the switch, or with the user's own value when the user set one."""
+WebKit's compositing off for itself, and keeps the page's buffers in shared
+memory with it, its web processes run with the switches, while the programs
+it starts for the user (the browser a link goes to, the mail client, the
+folder a download is shown in) get the user's environment: without the
+switches, or with the user's own values when the user set them."""
 
 import os
 import unittest
@@ -12,6 +13,8 @@ from test_downloads import DownloadsTest
 from test_links import LinksTest
 
 SWITCH = "WEBKIT_DISABLE_COMPOSITING_MODE"
+SHARED_MEMORY = "WEBKIT_DMABUF_RENDERER_FORCE_SHM"
+SWITCHES = (SWITCH, SHARED_MEMORY)
 # The build that turns compositing off on any machine, as Morvik does on a
 # machine without hardware GL, and the one that keeps WebKit's default.
 UNCOMPOSITED = os.environ.get("MORVIK_E2E_UNCOMPOSITED_BINARY", "")
@@ -26,13 +29,15 @@ def environment_of(pid):
 
 
 class LaunchedPrograms(LinksTest):
-    # (build, the user's value of the switch or None, what the web processes
-    # get, what the browser and the mail client get); None: no such variable.
+    # (build, the user's values of the two switches, what the web processes
+    # get, what the browser and the mail client get), each as (compositing
+    # switch, shared-memory switch); None: no such variable.
     CASES = [
-        ("uncomposited", None, "1", None),
-        ("uncomposited", "1", "1", "1"),
-        ("uncomposited", "0", "0", "0"),
-        ("composited", None, None, None),
+        ("uncomposited", (None, None), ("1", "1"), (None, None)),
+        ("uncomposited", ("1", None), ("1", None), ("1", None)),
+        ("uncomposited", ("0", None), ("0", None), ("0", None)),
+        ("uncomposited", (None, "0"), ("1", "0"), (None, "0")),
+        ("composited", (None, None), (None, None), (None, None)),
     ]
 
     def build(self, name):
@@ -47,17 +52,19 @@ class LaunchedPrograms(LinksTest):
                 binary = self.build(build)
                 self.launch = lambda binary=binary, **kw: LinksTest.launch(self, binary=binary,
                                                                              **kw)
-                app, window = self.start(extra_env={SWITCH: users})
+                app, window = self.start(extra_env=dict(zip(SWITCHES, users)))
                 views = wait_for(lambda: web_processes(app.pid), what="a web process")
                 for pid in views:
-                    self.assertEqual(environment_of(pid).get(SWITCH), web, pid)
+                    environment = environment_of(pid)
+                    self.assertEqual(tuple(environment.get(name) for name in SWITCHES), web, pid)
                 self.click_row(window, "blank")
                 self.assertEqual(self.desktop.wait_for_call("browser", round_), [EXTERNAL])
                 self.click_row(window, "mailto")
                 self.desktop.wait_for_call("mail", round_)
                 for program in ("browser", "mail"):
                     environment = self.desktop.environments(program)[round_ - 1]
-                    self.assertEqual(environment.get(SWITCH), started, program)
+                    self.assertEqual(tuple(environment.get(name) for name in SWITCHES), started,
+                                     program)
                     # The rest of the user's environment is there.
                     self.assertEqual(environment.get("HOME"), self.home, program)
                 app.kill()
@@ -69,7 +76,7 @@ class ProgramsForDownloads(DownloadsTest):
         if not UNCOMPOSITED or not os.path.exists(UNCOMPOSITED):
             self.skipTest("the uncomposited test build is not given")
         self.launch = lambda **kw: DownloadsTest.launch(self, binary=UNCOMPOSITED, **kw)
-        app, window = self.start(extra_env={SWITCH: None})
+        app, window = self.start(extra_env={name: None for name in SWITCHES})
         self.click_page(window, *self.ATTACHMENT)
         self.wait_for_files(["report.csv"])
         self.wait_for_label("Saved in Downloads (11 bytes)")
@@ -80,7 +87,8 @@ class ProgramsForDownloads(DownloadsTest):
         self.desktop.wait_for_call("folders")
         for program in ("viewer", "folders"):
             environment = self.desktop.environments(program)[0]
-            self.assertIsNone(environment.get(SWITCH), program)
+            for name in SWITCHES:
+                self.assertIsNone(environment.get(name), (program, name))
             self.assertEqual(environment.get("HOME"), self.home, program)
 
 

@@ -153,6 +153,12 @@ struct StartCase {
     std::optional<std::string_view> user_value;
     std::optional<std::string_view> automation;
     bool sets;
+    // The user's shared-memory and buffer-renderer switches, and whether
+    // Morvik sets the shared-memory switch (when not given: with the
+    // compositing switch).
+    std::optional<std::string_view> user_shared_memory = {};
+    std::optional<std::string_view> user_dmabuf_renderer = {};
+    std::optional<bool> sets_shared_memory = {};
 };
 
 class CompositingSwitchAtStart : public ::testing::TestWithParam<StartCase> {};
@@ -164,7 +170,10 @@ TEST_P(CompositingSwitchAtStart, IsSetOnlyWhereTheQuickCheckFindsNoHardwareGl) {
     signals.fixed = c.fixed;
     signals.user_value = c.user_value;
     signals.automation = c.automation;
+    signals.user_shared_memory = c.user_shared_memory;
+    signals.user_dmabuf_renderer = c.user_dmabuf_renderer;
     EXPECT_EQ(sets_compositing_switch(signals), c.sets) << c.name;
+    EXPECT_EQ(sets_shared_memory_switch(signals), c.sets_shared_memory.value_or(c.sets)) << c.name;
 }
 
 constexpr auto none = std::nullopt;
@@ -199,7 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"a test build fixed to off, under automation", no_gpu, Compositing::off, none,
                   "true", false},
         StartCase{"a test build fixed to off, the user's 0", no_gpu, Compositing::off, "0", none,
-                  false}));
+                  false},
+        // The shared-memory switch goes with the compositing switch, and the
+        // user's own buffer switches leave it to WebKit.
+        StartCase{"user set the shared-memory switch 0", no_gpu, none, none, none, true, "0", none,
+                  false},
+        StartCase{"user set the shared-memory switch 1", no_gpu, none, none, none, true, "1", none,
+                  false},
+        StartCase{"user turned the buffer renderer off", no_gpu, none, none, none, true, none, "1",
+                  false},
+        StartCase{"user kept the buffer renderer on", no_gpu, none, none, none, true, none, "0",
+                  false},
+        StartCase{"user set the shared-memory switch, on a GPU machine", gpu_device_only, none,
+                  none, none, false, "1", none, false},
+        StartCase{"user set the shared-memory switch 0, under automation", no_gpu, none, none,
+                  "true", false, "0", none, false}));
 
 TEST(CompositingCheck, AFixedBuildAnswersAtOnceAndProbesNothing) {
     CompositingCheck check(Compositing::webkit_default);

@@ -124,15 +124,23 @@ std::optional<std::string_view> variable(const char* name) {
 
 }  // namespace
 
-bool set_compositing_switch_at_start(std::optional<graphics::Compositing> fixed) {
+StartSwitches set_compositing_switch_at_start(std::optional<graphics::Compositing> fixed) {
     const graphics::SwitchSignals signals{
         .cheap = fixed ? graphics::GlSignals{} : cheap_gl_signals(),
         .fixed = fixed,
         .user_value = variable(graphics::webkit_compositing_switch),
         .automation = variable(context::automation_variable),
+        .user_shared_memory = variable(graphics::webkit_shared_memory_switch),
+        .user_dmabuf_renderer = variable(graphics::webkit_dmabuf_renderer_switch),
     };
-    if (!graphics::sets_compositing_switch(signals)) return false;
-    return setenv(graphics::webkit_compositing_switch, "1", 0) == 0;
+    StartSwitches set;
+    if (graphics::sets_compositing_switch(signals))
+        set.compositing = setenv(graphics::webkit_compositing_switch, "1", 0) == 0;
+    // Only beside the compositing switch: a web process that composites
+    // keeps WebKit's own choice of buffers.
+    if (set.compositing && graphics::sets_shared_memory_switch(signals))
+        set.shared_memory = setenv(graphics::webkit_shared_memory_switch, "1", 0) == 0;
+    return set;
 }
 
 graphics::GlSignals cheap_gl_signals() {

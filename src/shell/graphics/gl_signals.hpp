@@ -19,15 +19,22 @@ graphics::GlSignals cheap_gl_signals();
 // Loads the GL driver: tens of milliseconds, so never on the main thread.
 std::optional<std::string> probe_gl_renderer();
 
-// Sets WebKit's compositing switch for this process and the web processes
-// it starts when the start's signals call for it (sets_compositing_switch).
+// WebKit's switches that Morvik set for itself at its start.
+struct StartSwitches {
+    bool compositing = false;
+    bool shared_memory = false;
+};
+
+// Sets WebKit's compositing switch, and with it the shared-memory switch,
+// for this process and the web processes it starts when the start's signals
+// call for them (sets_compositing_switch, sets_shared_memory_switch).
 // Only for the very start of the program, before Morvik starts any thread or
 // child process: setenv races with every reader of the environment. (The
 // one thread already running then is WebKit's allocator's, started by its
 // library initialiser; it returns memory and reads no environment.)
-// Returns whether it was set here, so that programs Morvik starts for the
-// user can be given their environment without it.
-bool set_compositing_switch_at_start(std::optional<graphics::Compositing> fixed);
+// Returns which were set here, so that programs Morvik starts for the user
+// can be given their environment without them.
+StartSwitches set_compositing_switch_at_start(std::optional<graphics::Compositing> fixed);
 
 // The compositing check of this machine, started from the signals above, or
 // fixed to `fixed` (test builds that run one mode on any machine).

@@ -41,7 +41,7 @@ void create_configured_windows(Runtime& runtime) {
 
 Expected<void> run_shell(app::Builder builder, context::AppContext context,
                          std::optional<graphics::Compositing> compositing,
-                         bool compositing_switch_set) {
+                         StartSwitches switches_set) {
     if (!on_main_thread())
         return Unexpected{"the event loop can only be created on the main thread"};
 
@@ -100,10 +100,12 @@ Expected<void> run_shell(app::Builder builder, context::AppContext context,
 
     if (!gdk_display_get_default())
         panic("GdkDisplay not found. This usually means `gkt_init` hasn't called yet.");
-    // The switch is for Morvik's own web processes, not for the browser or
-    // the mail client it starts.
-    if (compositing_switch_set)
+    // The switches are for Morvik's own web processes, not for the browser
+    // or the mail client it starts.
+    if (switches_set.compositing)
         keep_out_of_launches(gdk_display_get_default(), graphics::webkit_compositing_switch);
+    if (switches_set.shared_memory)
+        keep_out_of_launches(gdk_display_get_default(), graphics::webkit_shared_memory_switch);
 
     runtime->environment = app::record_environment();
     {
@@ -131,12 +133,12 @@ int run_program(const app::ContextBuilder& build,
                 std::optional<graphics::Compositing> compositing) {
     // First of all, before the context thread, the sandbox check and the
     // GL probe: setenv is safe only while no thread of ours runs.
-    const bool switch_set = set_compositing_switch_at_start(compositing);
+    const StartSwitches switches_set = set_compositing_switch_at_start(compositing);
     app::start_runtime();
     exit_on_panic([&] {
         app::run_with(
-            build, [compositing, switch_set](app::Builder builder, context::AppContext context) {
-                return run_shell(std::move(builder), std::move(context), compositing, switch_set);
+            build, [compositing, switches_set](app::Builder builder, context::AppContext context) {
+                return run_shell(std::move(builder), std::move(context), compositing, switches_set);
             });
     });
     return 0;

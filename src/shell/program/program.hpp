@@ -8,6 +8,7 @@
 #include "common/expected.hpp"
 #include "context/app_context.hpp"
 #include "graphics/compositing.hpp"
+#include "shell/graphics/gl_signals.hpp"
 
 namespace morvik::shell {
 
@@ -16,11 +17,11 @@ namespace morvik::shell {
 // process ends. Returns only when building the application fails.
 // `compositing` fixes the web views' compositing instead of asking the
 // machine, for builds that test one mode on any machine.
-// `compositing_switch_set` says that WebKit's compositing switch was set for
-// this process at its start, so programs started for the user go without it.
+// `switches_set` says which of WebKit's switches were set for this process
+// at its start, so programs started for the user go without them.
 Expected<void> run_shell(app::Builder builder, context::AppContext context,
                          std::optional<graphics::Compositing> compositing = {},
-                         bool compositing_switch_set = false);
+                         StartSwitches switches_set = {});
 
 // The whole program for a context builder: runtime start, the start-up
 // sequence and this shell. Returns only if the shell's run returns.
