@@ -44,7 +44,8 @@ constexpr std::array rules{
     // Nor to the computer's own files, whoever asks. WebKit refuses a link
     // there itself; a server's redirect to one, with WebKitGTK 2.50, ends the
     // web process before this decision (or the web process's own request
-    // handlers) hears of it, so this rule holds for what WebKit does ask.
+    // handlers) hears of it, so this rule holds for what WebKit does ask, and
+    // the recovery takes that end for a refused navigation, not a crash.
     Rule{[](const Facts& f) {
              return f.to_file && (leaves_a_page_that_is_not_local(f) || f.request.redirect);
          },

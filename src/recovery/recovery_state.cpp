@@ -33,6 +33,16 @@ Steps RecoveryState::terminated(Termination reason, CrashPolicy::Clock::time_poi
             return failed(reason == Termination::exceeded_memory_limit
                               ? PageKind::used_too_much_memory
                               : PageKind::crashed);
+        case CrashResponse::show_refusal_page:
+            return failed(PageKind::cannot_show);
+        case CrashResponse::show_page_again: {
+            // The page at the address the shell stands at, as a refused
+            // navigation would have left it.
+            Steps steps = stop_timer();
+            steps.load_again = true;
+            phase_ = Phase::retrying;
+            return steps;
+        }
         case CrashResponse::reload:
             break;
     }

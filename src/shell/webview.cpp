@@ -93,11 +93,16 @@ void on_webview_destroy(GtkWidget*, gpointer data) {
 }
 
 // A navigation that leaves the window for another program goes there; every
-// other one is decided by the main frame's record.
+// other one is decided by the main frame's record, and the recovery watches
+// its load.
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     if (take_leaving_navigation(view, decision, type)) return TRUE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    watch_frame_navigation(
+        view, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
     decide_in_window_navigation(view, decision);
     return TRUE;
 }

@@ -31,6 +31,16 @@ def widgets(display, pid):
     return json.loads(result.stdout)
 
 
+def page_headings(display, pid):
+    """The texts of the headings of the page the program's web view shows,
+    read from the page's own accessible tree (served by the web process)."""
+    result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "accessible.py"), "--headings",
+                             str(pid)], env=display.env, capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        raise AssertionError(f"the page's accessible tree could not be read: {result.stderr}")
+    return json.loads(result.stdout)
+
+
 def showing(display, pid, role, name=None):
     """The widgets of that role (and name) that are on the screen."""
     return [w for w in widgets(display, pid)
@@ -114,18 +124,53 @@ def _walk(node, pid, depth, out, atspi):
             _walk(child, pid, depth + 1, out, atspi)
 
 
+def _walk_page(node, depth, out):
+    """The headings of the page's tree below `node`, as their texts."""
+    if depth > 40:
+        return
+    try:
+        role = node.get_role_name()
+        if role == "heading":
+            text = node.get_text_iface()
+            out.append(text.get_text(0, -1) if text else node.get_name() or "")
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is not None:
+                _walk_page(child, depth + 1, out)
+    except Exception:  # a node that went away while it was read
+        return
+
+
+def _find_pages(node, depth, out, atspi):
+    if depth > 30:
+        return
+    try:
+        if node.get_role_name() in PAGE_ROLES:
+            _walk_page(node, 0, out)
+            return
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is not None:
+                _find_pages(child, depth + 1, out, atspi)
+    except Exception:
+        return
+
+
 def main():
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
 
-    pid = int(sys.argv[1])
+    pid = int(sys.argv[-1])
     desktop = Atspi.get_desktop(0)
     out = []
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
         if app is not None and app.get_process_id() == pid:
-            _walk(app, pid, 0, out, Atspi)
+            if "--headings" in sys.argv:
+                _find_pages(app, 0, out, Atspi)
+            else:
+                _walk(app, pid, 0, out, Atspi)
     print(json.dumps(out))
 
 

@@ -67,7 +67,9 @@ class CookieStore(E2ETest):
     def start(self, data_home, kind, **kw):
         self.dashboard.drain()
         app = self.launch(data_home=data_home, **kw)
-        return app, self.dashboard.report(kind, timeout=60)
+        # Each of the first visit's cookies is a transaction of its own,
+        # synced to the disk: on two busy cores that takes minutes.
+        return app, self.dashboard.report(kind, timeout=240)
 
     def close(self, app):
         self.display.close_window(self.display.window_of(app.pid))
@@ -94,9 +96,13 @@ class KilledAtAnyMoment(CookieStore):
         between the two statements libsoup writes a renewal as (the old
         row's DELETE, then the new row's INSERT)."""
         counts = []
+        # The cookies are stored once; each trial starts from a copy of that
+        # data folder, as the user's is after a clean close.
+        stored = self.new_data_home()
+        self.store_cookies(stored)
         for trial in range(trials):
             data_home = self.new_data_home()
-            self.store_cookies(data_home)
+            shutil.copytree(stored, data_home, symlinks=True, dirs_exist_ok=True)
             env = {}
             if cut:
                 folder = tempfile.mkdtemp(prefix="morvik-cut-")

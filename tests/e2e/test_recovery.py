@@ -14,13 +14,16 @@ import threading
 
 from harness import (E2ETest, MORVIK, MORVIK_HTTPS, PORT, SYSTEM_TRUST_STORE, ResettingServer,
                      make_certificate, offline, wait_for, web_processes)
-from accessible import wait_showing
+from accessible import page_headings, showing, wait_gone, wait_showing
 from webdriver import Driver
 
 ACL = "Command {} not allowed by ACL"
 REFUSED_TITLE = ("const done = arguments[arguments.length - 1];"
                  "window.__CORVA_INTERNALS__.invoke('plugin:window|title')"
                  ".then((v) => done({ ok: v }), (e) => done({ error: String(e) }));")
+
+# The notice after a crash's reload.
+RELOADED_AFTER_CRASH = "The dashboard stopped unexpectedly and was loaded again."
 
 # The wait, in seconds, that the shown page announces before Morvik retries.
 RETRY_WAIT = "const e = document.getElementById('status'); return e && e.dataset.retrySeconds;"
@@ -275,6 +278,10 @@ class Crashes(E2ETest):
         self.kill_web_process(app.pid)
         wait_for(lambda: shows_morviks_page(self, "recovery-crashed.png"),
                  what="the crash page")
+        # The crash page says Morvik did not reload: the notice that it did
+        # is gone.
+        wait_gone(self.display, app.pid, "label",
+                  "The dashboard stopped unexpectedly and was loaded again.")
         self.assertEqual(self.page_requests(), before)  # not reloaded
         press(self.display, window, "F5")
         self.dashboard.report("loaded")
@@ -285,16 +292,67 @@ class Crashes(E2ETest):
         wait_for(lambda: shows_morviks_page(self, "recovery-crashed-again.png"),
                  what="the crash page again")
         press(self.display, window, "Return")
-        try:
-            self.dashboard.report("loaded", timeout=10)
-        except AssertionError:
-            # Under load the page can take the key before its button has the
-            # focus; the keyboard must still reach Try again on a second press.
-            press(self.display, window, "Return")
-            self.dashboard.report("loaded")
+        self.dashboard.report("loaded")
         self.assertEqual(self.display.title(window), "Morvik")
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
+
+
+class FileRedirects(E2ETest):
+    """A server that redirects a frame's load to a file of this computer.
+    WebKit refuses that redirect by ending the web process, which it reports
+    as a crash; Morvik tells the two apart and takes the end for a refused
+    navigation. WebDriver ends its session with the web process, so Morvik's
+    page is read from its accessible tree."""
+
+    scenario = "file_redirect"
+
+    def redirect(self, way):
+        """Has the page make its load that the server sends to a file."""
+        self.dashboard.flags.add("go")
+        self.assertEqual(self.dashboard.report("leaving")["way"], way)
+        self.dashboard.flags.discard("go")
+
+    def check(self, way):
+        self.dashboard.transform = lambda path, body: body.replace(b"__WAY__", way.encode())
+        app = self.launch()
+        window = self.display.window_of(app.pid)
+        self.dashboard.report("loaded")
+        # The first: the page that made it is loaded again, as for a refused
+        # navigation; it is no crash, so nothing says the dashboard stopped.
+        self.redirect(way)
+        self.dashboard.report("loaded")
+        self.assertFalse(shows_morviks_page(self, f"file-redirect-{way}-again.png"))
+        self.assertEqual(showing(self.display, app.pid, "label", RELOADED_AFTER_CRASH), [])
+        # Again within the minute, twice: never the crash page, nor a loop
+        # of loads, but Morvik's page for an answer it cannot show, which
+        # waits for the user.
+        for n in (2, 3):
+            requests = len(self.dashboard.requests)
+            self.redirect(way)
+            wait_for(lambda: shows_morviks_page(self, f"file-redirect-{way}-{n}.png"),
+                     what="Morvik's page on the screen")
+            wait_for(lambda: page_headings(self.display, app.pid), what="the page's heading")
+            self.assertEqual(page_headings(self.display, app.pid),
+                             ["Morvik cannot show this page"])
+            # Nothing more was asked of the server after the redirect.
+            paths = [path for path, _ in self.dashboard.requests[requests:]]
+            self.assertNotIn("/", paths)
+            press(self.display, window, "Return")  # Try again, which has the focus
+            self.dashboard.report("loaded")
+        # None of them counted as a crash: the first real one is reloaded.
+        for victim in web_processes(app.pid):
+            os.kill(victim, signal.SIGKILL)
+        self.dashboard.report("loaded")
+        wait_showing(self.display, app.pid, "label", RELOADED_AFTER_CRASH)
+        self.display.close_window(window)
+        self.assertEqual(app.wait(), 0)
+
+    def test_a_main_frame_redirect_to_a_file_is_a_refused_navigation_not_a_crash(self):
+        self.check("main")
+
+    def test_an_iframe_redirect_to_a_file_is_a_refused_navigation_not_a_crash(self):
+        self.check("frame")
 
 
 class UntrustedCertificate(RecoveryTest):

@@ -39,14 +39,40 @@ test('callbacks: ids from crypto, once removes itself, unregister removes', () =
     assert.deepEqual(page.warnings, []);
 });
 
-test('a colliding id replaces the earlier callback', () => {
+test('an id that is taken is drawn again, so no callback is replaced', () => {
     const page = new Page();
     const seen = [];
-    page.nextIds.push(9, 9);
-    page.internals.transformCallback(() => seen.push('first'));
-    page.internals.transformCallback(() => seen.push('second'));
+    page.nextIds.push(9, 9, 9, 10);
+    const first = page.internals.transformCallback(() => seen.push('first'));
+    const second = page.internals.transformCallback(() => seen.push('second'));
+    assert.deepEqual([first, second], [9, 10]);
     page.internals.runCallback(9);
-    assert.deepEqual(seen, ['second']);
+    page.internals.runCallback(10);
+    assert.deepEqual(seen, ['first', 'second']);
+    // Once an id is free again it may be drawn again.
+    page.internals.unregisterCallback(9);
+    page.nextIds.push(9);
+    assert.equal(page.internals.transformCallback(() => {}), 9);
+});
+
+test('calls in flight whose drawn ids meet each get their own answer', async () => {
+    // Every way the second call's two draws can meet the first call's ids.
+    const cases = [[1, 2, 1, 3, 2, 4], [1, 2, 2, 3, 1, 4], [1, 2, 1, 2, 3, 4]];
+    for (const draws of cases) {
+        const page = new Page();
+        page.nextIds.push(...draws);
+        const first = page.internals.invoke('a');
+        const second = page.internals.invoke('b');
+        const [a, b] = page.fetches.map((f) => f.headers);
+        assert.equal(new Set([a['corva-callback'], a['corva-error'], b['corva-callback'],
+                              b['corva-error']]).size, 4, `${draws}`);
+        // Both are refused, the first call's answer first.
+        page.internals.runCallback(Number(a['corva-error']), 'no a');
+        page.internals.runCallback(Number(b['corva-error']), 'no b');
+        await assert.rejects(first, (e) => e === 'no a', `${draws}`);
+        await assert.rejects(second, (e) => e === 'no b', `${draws}`);
+        assert.deepEqual(page.warnings, [], `${draws}`);
+    }
 });
 
 test('runCallback for an unknown id only warns', () => {

@@ -150,6 +150,9 @@ constexpr auto by_api = Termination::by_api;
 constexpr auto none = CrashResponse::none;
 constexpr auto reload = CrashResponse::reload;
 constexpr auto show_crash_page = CrashResponse::show_crash_page;
+constexpr auto to_file = Termination::redirected_to_file;
+constexpr auto show_page_again = CrashResponse::show_page_again;
+constexpr auto show_refusal_page = CrashResponse::show_refusal_page;
 INSTANTIATE_TEST_SUITE_P(
     Sequences, Crashes,
     ::testing::Values(
@@ -164,10 +167,53 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"crash_soon_after_memory_limit",
                   {{exceeded_memory_limit, 0}, {crashed, 5}},
                   {show_crash_page, show_crash_page}},
-        CrashCase{"ended_by_the_program",
-                  {{by_api, 0}, {by_api, 1}, {crashed, 2}},
-                  {none, none, reload}}),
+        CrashCase{
+            "ended_by_the_program", {{by_api, 0}, {by_api, 1}, {crashed, 2}}, {none, none, reload}},
+        CrashCase{"file_redirect_shows_the_page_again", {{to_file, 0}}, {show_page_again}},
+        CrashCase{"file_redirect_again_within_a_minute",
+                  {{to_file, 0}, {to_file, 59}, {to_file, 100}},
+                  {show_page_again, show_refusal_page, show_refusal_page}},
+        CrashCase{"file_redirect_after_a_minute",
+                  {{to_file, 0}, {to_file, 60}},
+                  {show_page_again, show_page_again}},
+        CrashCase{
+            "file_redirects_are_no_crashes",
+            {{to_file, 0}, {to_file, 1}, {to_file, 2}, {crashed, 3}, {to_file, 4}},
+            {show_page_again, show_refusal_page, show_refusal_page, reload, show_refusal_page}},
+        CrashCase{"a_file_redirect_between_crashes_changes_nothing",
+                  {{crashed, 0}, {to_file, 10}, {crashed, 20}},
+                  {reload, show_page_again, show_crash_page}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct EndCase {
+    const char* name;
+    Termination reported;
+    // Milliseconds from a frame's cancelled load to the report, if one was.
+    std::optional<long> cancelled_before;
+    Termination expected;
+};
+
+class Ends : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(Ends, ACrashRightAfterAFramesLoadWasCancelledIsWebKitRefusingAFileRedirect) {
+    const auto& c = GetParam();
+    std::optional<std::chrono::steady_clock::duration> since;
+    if (c.cancelled_before) since = std::chrono::milliseconds{*c.cancelled_before};
+    EXPECT_EQ(told_apart(c.reported, since), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, Ends,
+                         ::testing::Values(EndCase{"crash_alone", crashed, std::nullopt, crashed},
+                                           EndCase{"at_once", crashed, 0, to_file},
+                                           EndCase{"a_millisecond", crashed, 1, to_file},
+                                           EndCase{"at_the_limit", crashed, 500, to_file},
+                                           EndCase{"past_the_limit", crashed, 501, crashed},
+                                           EndCase{"long_before", crashed, 60000, crashed},
+                                           EndCase{"clock_behind", crashed, -1, crashed},
+                                           EndCase{"memory_limit", exceeded_memory_limit, 1,
+                                                   exceeded_memory_limit},
+                                           EndCase{"by_the_program", by_api, 1, by_api}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // --- The recovery state machine ---------------------------------------------
 
@@ -334,6 +380,29 @@ TEST(RecoveryState, AProcessStoppedForMemorySaysSoWaitsForTheUserAndCountsAsACra
     // Stopped again, after the user's reload: the memory page again, still no loop.
     EXPECT_EQ(state.terminated(Termination::exceeded_memory_limit, t0 + seconds{40}),
               show(PageKind::used_too_much_memory, std::nullopt));
+}
+
+TEST(RecoveryState, AFileRedirectLoadsThePageAgainThenWaitsForTheUserOnMorviksPage) {
+    RecoveryState state;
+    const auto t0 = CrashPolicy::Clock::time_point{} + std::chrono::hours{1};
+    Steps again;
+    again.load_again = true;
+    EXPECT_EQ(state.terminated(Termination::redirected_to_file, t0), again);
+    EXPECT_EQ(state.load_started(), Steps{});
+    EXPECT_EQ(state.load_committed(), Steps{});
+    EXPECT_EQ(state.phase(), RecoveryState::Phase::normal);
+    // A server that keeps redirecting there: Morvik's page, no retry.
+    EXPECT_EQ(state.terminated(Termination::redirected_to_file, t0 + seconds{5}),
+              show(PageKind::cannot_show, std::nullopt));
+    state.load_started();
+    state.load_committed();
+    EXPECT_FALSE(state.timer_armed());
+    EXPECT_EQ(state.timer_fired(), Steps{});
+    EXPECT_EQ(state.network_changed(true), Steps{});
+    // A crash after them is the first: reloaded, as if they had not been.
+    Steps reloads;
+    reloads.reload = true;
+    EXPECT_EQ(state.terminated(Termination::crashed, t0 + seconds{10}), reloads);
 }
 
 TEST(RecoveryState, ACrashWhileMorviksPageWaitsStopsItsTimer) {

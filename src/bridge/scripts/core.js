@@ -7,14 +7,22 @@
     });
 
     // Ids are random 32-bit numbers, not counters, so ids of a reloaded page do
-    // not line up with late replies meant for the old one; a collision simply
-    // replaces the earlier entry.
+    // not line up with late replies meant for the old one. An id that is taken
+    // is drawn again: with hundreds of calls in flight a page draws one of
+    // theirs once in a few million calls, and replacing its entry would leave
+    // one call without its answer, or give another an answer not its own.
     const callbacks = new Map();
+    // Taken now, before the page's scripts could replace either.
+    const apply = Reflect.apply;
+    const taken = Map.prototype.has;
     const idBuffer = new Uint32Array(1);
     const randomId = () => window.crypto.getRandomValues(idBuffer)[0];
 
     define('transformCallback', (callback, once) => {
-        const id = randomId();
+        let id = randomId();
+        while (apply(taken, callbacks, [id])) {
+            id = randomId();
+        }
         callbacks.set(id, (data) => {
             if (once) {
                 callbacks.delete(id);

@@ -3,8 +3,10 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +48,10 @@ struct Recovery {
     bool tunnel_refused = false;
     // Morvik stopped the web process for the memory it took.
     bool stopped_for_memory = false;
+    // The addresses of the frames' latest navigations, whose loads are
+    // watched, and when WebKit last cancelled one of those loads.
+    std::deque<std::string> frame_navigations;
+    std::optional<std::chrono::steady_clock::time_point> frame_load_cancelled;
     // What the last failure said, for the page's technical details.
     std::optional<recovery::TechnicalDetails> details;
     Timeout retry;
@@ -82,6 +88,10 @@ bool network_available(Recovery& r) {
 void apply(Recovery& r, const recovery::Steps& steps) {
     if (steps.cancel_timer) r.retry.stop();
     if (steps.show_page) {
+        // A crash page says Morvik did not reload; the notice of the first
+        // crash's reload would say the opposite under it.
+        if (*steps.show_page == recovery::PageKind::crashed)
+            withdraw_notice(r.view, recovery::reloaded_after_crash_text());
         // The page is remote for the page bridge whatever its base, and its
         // base is never one of Morvik's own addresses.
         if (auto* frame = main_frame_of(r.view)) frame->own_page_requested();
@@ -236,11 +246,36 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     }
 }
 
+// WebKit cancelled a frame's load: it does so, among other times, just
+// before it ends the web process for a redirect to a file.
+void on_frame_load_failed(WebKitWebResource*, GError* error, gpointer view) {
+    if (error->domain != WEBKIT_NETWORK_ERROR || error->code != WEBKIT_NETWORK_ERROR_CANCELLED)
+        return;
+    if (auto* r = state_of<Recovery>(view))
+        r->frame_load_cancelled = std::chrono::steady_clock::now();
+}
+
+// Only the loads of frames' navigations are watched, so that the page's own
+// requests (the bridge's calls among them) cost a look-up and nothing more.
+void on_resource_load_started(WebKitWebView* view, WebKitWebResource* resource,
+                              WebKitURIRequest* request, gpointer data) {
+    auto& r = *static_cast<Recovery*>(data);
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (!uri || r.frame_navigations.empty()) return;
+    const auto it = std::find(r.frame_navigations.begin(), r.frame_navigations.end(), uri);
+    if (it == r.frame_navigations.end()) return;
+    r.frame_navigations.erase(it);
+    // Held by the view: no handler outlives the view's state.
+    g_signal_connect_object(resource, "failed", G_CALLBACK(guarded<on_frame_load_failed>), view,
+                            static_cast<GConnectFlags>(0));
+}
+
 // The page that crashed is the last that committed, not the address of a
 // load in flight.
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
     auto& r = *static_cast<Recovery*>(data);
+    const auto now = std::chrono::steady_clock::now();
     auto termination = recovery::Termination::crashed;
     if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
         termination = recovery::Termination::exceeded_memory_limit;
@@ -248,17 +283,33 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
         termination = std::exchange(r.stopped_for_memory, false)
                           ? recovery::Termination::exceeded_memory_limit
                           : recovery::Termination::by_api;
-    r.details = recovery::TechnicalDetails{
-        r.last_page ? r.last_page->href() : "", "WebKitWebProcessTerminationReason",
-        static_cast<int>(reason),
-        reason == WEBKIT_WEB_PROCESS_CRASHED ? "the web process crashed"
-                                             : "the web process was stopped",
-        std::time(nullptr)};
+    const auto cancelled = std::exchange(r.frame_load_cancelled, std::nullopt);
+    termination = recovery::told_apart(termination,
+                                       cancelled ? std::optional(now - *cancelled) : std::nullopt);
+    r.frame_navigations.clear();
+    const char* what = "the web process was stopped";
+    if (termination == recovery::Termination::redirected_to_file)
+        what = "WebKit ended the web process as a frame's load was cancelled: a redirect to a file";
+    else if (reason == WEBKIT_WEB_PROCESS_CRASHED)
+        what = "the web process crashed";
+    r.details = recovery::TechnicalDetails{r.last_page ? r.last_page->href() : "",
+                                           "WebKitWebProcessTerminationReason",
+                                           static_cast<int>(reason), what, std::time(nullptr)};
     stand_in_for(r, r.last_page);
-    apply(r, r.state.terminated(termination, std::chrono::steady_clock::now()));
+    apply(r, r.state.terminated(termination, now));
 }
 
 }  // namespace
+
+void watch_frame_navigation(WebKitWebView* view, const char* address) {
+    auto* r = state_of<Recovery>(view);
+    if (!r || !address) return;
+    // A few at a time: a page may start many frames' loads, and only the
+    // latest few can be in flight when the process ends.
+    constexpr std::size_t watched = 16;
+    if (r->frame_navigations.size() == watched) r->frame_navigations.pop_front();
+    r->frame_navigations.emplace_back(address);
+}
 
 void stop_web_process_for_memory(WebKitWebView* view) {
     if (auto* r = state_of<Recovery>(view)) r->stopped_for_memory = true;
@@ -279,6 +330,8 @@ void connect_load_recovery(WebKitWebView* view, const std::string& address,
                      G_CALLBACK(guarded<on_load_failed_with_tls_errors>), r);
     g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), r);
     g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), r);
+    g_signal_connect(view, "resource-load-started", G_CALLBACK(guarded<on_resource_load_started>),
+                     r);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
                      r);
 }

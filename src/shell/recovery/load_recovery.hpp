@@ -22,6 +22,11 @@ void connect_load_recovery(WebKitWebView* view, const std::string& address,
                            navigation::LocalAddresses local,
                            std::optional<std::string> proxy = std::nullopt);
 
+// A frame of `view` (the main frame or another) is to go on to `address` in
+// the window: its load is watched for WebKit's cancellation, which tells the
+// end WebKit gives the web process for a redirect to a file from a crash.
+void watch_frame_navigation(WebKitWebView* view, const char* address);
+
 // Stops `view`'s web process, which took more memory than its ceiling; the
 // page that says so takes its place.
 void stop_web_process_for_memory(WebKitWebView* view);
