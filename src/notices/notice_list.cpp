@@ -28,6 +28,10 @@ void NoticeList::dismiss(std::size_t index) {
     if (index < shown_.size()) shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void NoticeList::withdraw(std::string_view text) {
+    std::erase_if(shown_, [&](const Notice& notice) { return notice.text == text; });
+}
+
 std::string row_text(const Notice& notice) {
     if (notice.count < 2) return notice.text;
     // TRANSLATORS: a notice that came more than once: its text (%s), then

@@ -26,6 +26,8 @@ class NoticeList {
     void add(std::string_view text);
     // The user dismissed the shown row `index`; out of range does nothing.
     void dismiss(std::size_t index);
+    // What a notice said is no longer true: its row goes, whatever its count.
+    void withdraw(std::string_view text);
     // The user dismissed the count of the others.
     void dismiss_others() noexcept { others_ = 0; }
 

@@ -14,7 +14,7 @@ import threading
 
 from harness import (E2ETest, MORVIK, MORVIK_HTTPS, PORT, SYSTEM_TRUST_STORE, ResettingServer,
                      make_certificate, offline, wait_for, web_processes)
-from accessible import page_headings, showing, wait_showing
+from accessible import page_headings, showing, wait_gone, wait_showing
 from webdriver import Driver
 
 ACL = "Command {} not allowed by ACL"
@@ -278,6 +278,10 @@ class Crashes(E2ETest):
         self.kill_web_process(app.pid)
         wait_for(lambda: shows_morviks_page(self, "recovery-crashed.png"),
                  what="the crash page")
+        # The crash page says Morvik did not reload: the notice that it did
+        # is gone.
+        wait_gone(self.display, app.pid, "label",
+                  "The dashboard stopped unexpectedly and was loaded again.")
         self.assertEqual(self.page_requests(), before)  # not reloaded
         press(self.display, window, "F5")
         self.dashboard.report("loaded")

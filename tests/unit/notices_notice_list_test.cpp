@@ -58,6 +58,14 @@ TEST(NoticeList, DismissingTakesOneRowOrTheCount) {
     EXPECT_EQ(rows(list), Rows{});
 }
 
+TEST(NoticeList, AWithdrawnNoticeLosesItsRowWhateverItsCount) {
+    NoticeList list(3);
+    for (auto text : {"reloaded", "a", "reloaded", "b"}) list.add(text);
+    list.withdraw("reloaded");
+    list.withdraw("never said");
+    EXPECT_EQ(rows(list), (Rows{"a", "b"}));
+}
+
 TEST(NoticeList, WithNoRowsEveryNoticeIsCounted) {
     NoticeList list(0);
     list.add("a");

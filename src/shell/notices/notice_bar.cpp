@@ -43,6 +43,11 @@ void NoticeBar::add(const std::string& text) {
     show_rows();
 }
 
+void NoticeBar::withdraw(const std::string& text) {
+    notices_.withdraw(text);
+    show_rows();
+}
+
 void NoticeBar::show_rows() {
     if (bar_.gone()) return;
     // A handful of rows at most: they are made again each time.
@@ -86,6 +91,10 @@ void attach_notice_bar(WebKitWebView* view, GtkBox* window_box) {
 
 void show_notice(WebKitWebView* view, const std::string& text) {
     if (auto* bar = state_of<NoticeBar>(view)) bar->add(text);
+}
+
+void withdraw_notice(WebKitWebView* view, const std::string& text) {
+    if (auto* bar = state_of<NoticeBar>(view)) bar->withdraw(text);
 }
 
 }  // namespace morvik::shell

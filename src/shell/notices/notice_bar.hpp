@@ -27,6 +27,8 @@ class NoticeBar {
     // A new row at the bottom with `text` and a Dismiss button, or one more
     // count on the row that says it already.
     void add(const std::string& text);
+    // Takes away the row that says `text`, if one does.
+    void withdraw(const std::string& text);
 
   private:
     static void on_dismiss(GtkButton* button, gpointer self);
@@ -44,5 +46,8 @@ void attach_notice_bar(WebKitWebView* view, GtkBox* window_box);
 // Shows `text` in the notice bar of `view`'s window; nothing for a web view
 // without one.
 void show_notice(WebKitWebView* view, const std::string& text);
+
+// Takes `text` back from the notice bar of `view`'s window.
+void withdraw_notice(WebKitWebView* view, const std::string& text);
 
 }  // namespace morvik::shell

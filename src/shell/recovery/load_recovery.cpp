@@ -88,6 +88,10 @@ bool network_available(Recovery& r) {
 void apply(Recovery& r, const recovery::Steps& steps) {
     if (steps.cancel_timer) r.retry.stop();
     if (steps.show_page) {
+        // A crash page says Morvik did not reload; the notice of the first
+        // crash's reload would say the opposite under it.
+        if (*steps.show_page == recovery::PageKind::crashed)
+            withdraw_notice(r.view, recovery::reloaded_after_crash_text());
         // The page is remote for the page bridge whatever its base, and its
         // base is never one of Morvik's own addresses.
         if (auto* frame = main_frame_of(r.view)) frame->own_page_requested();
