@@ -66,7 +66,9 @@ class CookieStore(E2ETest):
     def start(self, data_home, kind):
         self.dashboard.drain()
         app = self.launch(data_home=data_home)
-        return app, self.dashboard.report(kind, timeout=60)
+        # Each of the first visit's cookies is a transaction of its own,
+        # synced to the disk: on two busy cores that takes minutes.
+        return app, self.dashboard.report(kind, timeout=240)
 
     def close(self, app):
         self.display.close_window(self.display.window_of(app.pid))
