@@ -93,9 +93,13 @@ class KilledAtAnyMoment(CookieStore):
 
     def test_no_cookie_is_lost_when_every_process_is_killed_during_a_renewal(self):
         counts = []
+        # The cookies are stored once; each trial starts from a copy of that
+        # data folder, as the user's is after a clean close.
+        stored = self.new_data_home()
+        self.store_cookies(stored)
         for trial in range(self.TRIALS):
             data_home = self.new_data_home()
-            self.store_cookies(data_home)
+            shutil.copytree(stored, data_home, symlinks=True, dirs_exist_ok=True)
             app, found = self.start(data_home, "found")
             self.assertEqual(found["count"], COUNT)
             self.dashboard.report("renewing", timeout=60)
