@@ -177,8 +177,11 @@ struct CookieKeeper {
 void on_marker_stored(GObject* manager, GAsyncResult* result, gpointer data) {
     auto& keeper = *static_cast<CookieKeeper*>(data);
     GError* error = nullptr;
-    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error))
+    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error)) {
         g_error_free(error);
+        // Nothing was written, so no change of the marker's will be heard of.
+        if (keeper.marker_changes > 0) --keeper.marker_changes;
+    }
     --keeper.writing;
 }
 
