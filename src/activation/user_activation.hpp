@@ -7,10 +7,11 @@ namespace morvik::activation {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a press lets the page set one thing off: long enough for a click
-// handler that waits on a short fetch, too short for a timer that rides on
-// the click far behind it.
-inline constexpr std::chrono::milliseconds lifetime{1000};
+// How long a press lets the page set one thing off, as long as the major
+// browsers let it: what the click starts reaches Morvik only after the web
+// and network processes have had their turn, which on a busy machine took
+// more than a second. It is used up once, so a longer life starts no more.
+inline constexpr std::chrono::milliseconds lifetime{5000};
 
 // An input event that reached the web view, as far as activation cares.
 struct Input {

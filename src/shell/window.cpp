@@ -6,6 +6,7 @@
 #include "context/window_label.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/page_overlay.hpp"
+#include "shell/context/web_context.hpp"
 #include "shell/webview.hpp"
 #include "shell/window_features/close_guard.hpp"
 #include "shell/window_features/print_dialog.hpp"
@@ -62,7 +63,13 @@ void handle_destroyed(Runtime& runtime, const std::string& label) {
                       [&](const auto& entry) { return entry.second->window_label == label; });
     }
     // The last window is gone: the exit request is never prevented here.
-    if (last) runtime.loop.exit(0);
+    // First the cookie database is settled, from the loop itself rather
+    // than inside this signal, since that waits on the network process.
+    if (last)
+        runtime.loop.post([&runtime] {
+            settle_cookies(runtime);
+            runtime.loop.exit(0);
+        });
 }
 
 gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {

@@ -100,8 +100,10 @@ class NotificationQuestion(BarsTest):
         # nothing is remembered, and the page has its height back.
         key(self.display, window, "Escape")
         wait_gone(self.display, app.pid, "label", QUESTION)
-        self.assertEqual(self.dashboard.report("asked")["permission"], "denied")
-        self.assertEqual(self.dashboard.report("resized")["height"], 800)
+        # The answer and the page's new size come in either order.
+        asked, resized = self.dashboard.reports_of("asked", "resized")
+        self.assertEqual(asked["permission"], "denied")
+        self.assertEqual(resized["height"], 800)
         permissions = os.path.join(app.data_home, "com.morvik.app", "notification-permissions")
         self.assertFalse(os.path.exists(permissions))
 

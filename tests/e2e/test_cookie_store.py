@@ -14,6 +14,7 @@ from harness.processes import process_tree
 
 FOLDER = "com.morvik.app"
 COUNT = 2000
+CUT_RENEWAL = os.environ.get("MORVIK_CUT_RENEWAL_MODULE")
 SQLITE = b"SQLite format 3\0"
 
 
@@ -63,10 +64,12 @@ class CookieStore(E2ETest):
         self.addCleanup(shutil.rmtree, home, True)
         return home
 
-    def start(self, data_home, kind):
+    def start(self, data_home, kind, **kw):
         self.dashboard.drain()
-        app = self.launch(data_home=data_home)
-        return app, self.dashboard.report(kind, timeout=60)
+        app = self.launch(data_home=data_home, **kw)
+        # Each of the first visit's cookies is a transaction of its own,
+        # synced to the disk: on two busy cores that takes minutes.
+        return app, self.dashboard.report(kind, timeout=240)
 
     def close(self, app):
         self.display.close_window(self.display.window_of(app.pid))
@@ -80,30 +83,121 @@ class CookieStore(E2ETest):
         self.close(app)
 
     def surviving(self, data_home):
-        """How many of the cookies a start finds."""
+        """What a start finds."""
         app, found = self.start(data_home, "found")
         self.close(app)
         return found
 
 
 class KilledAtAnyMoment(CookieStore):
-    TRIALS = 10
-
-    def test_no_cookie_is_lost_when_every_process_is_killed_during_a_renewal(self):
+    def kill_during_renewals(self, trials, cut=False):
+        """The counts each of `trials` starts finds after every process was
+        killed while the page renewed cookies; with `cut`, the kill comes
+        between the two statements libsoup writes a renewal as (the old
+        row's DELETE, then the new row's INSERT)."""
         counts = []
-        for trial in range(self.TRIALS):
+        # The cookies are stored once; each trial starts from a copy of that
+        # data folder, as the user's is after a clean close.
+        stored = self.new_data_home()
+        self.store_cookies(stored)
+        for trial in range(trials):
             data_home = self.new_data_home()
-            self.store_cookies(data_home)
-            app, found = self.start(data_home, "found")
+            shutil.copytree(stored, data_home, symlinks=True, dirs_exist_ok=True)
+            env = {}
+            if cut:
+                folder = tempfile.mkdtemp(prefix="morvik-cut-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                env = {"LD_PRELOAD": CUT_RENEWAL, "MORVIK_CUT_RENEWAL": folder,
+                       # Morvik's own program comes with the sanitizer's
+                       # runtime in the sanitized builds, which would refuse
+                       # a library loaded ahead of it.
+                       "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                       ":verify_asan_link_order=0"}
+            app, found = self.start(data_home, "found", extra_env=env)
             self.assertEqual(found["count"], COUNT)
             self.dashboard.report("renewing", timeout=60)
+            if cut:
+                open(os.path.join(folder, "now"), "w").close()
+                wait_for(lambda: os.path.exists(os.path.join(folder, "cut")),
+                         what="the network process stopped inside a renewal")
             kill_every_process(app)
             counts.append(self.surviving(data_home)["count"])
-        print(f"cookies left of {COUNT} after each of {self.TRIALS} kills: {counts}")
-        # WebKit's database replaces a cookie in two steps, each a
-        # transaction of its own (the old row deleted, the new one added):
-        # a kill between them costs that one cookie, never another.
-        self.assertTrue(all(count >= COUNT - 1 for count in counts), counts)
+        print(f"cookies left of {COUNT} after each of {trials} kills: {counts}")
+        # libsoup writes a renewal as two statements; a kill between them
+        # must not cost the cookie.
+        self.assertEqual(counts, [COUNT] * trials)
+
+    def test_no_cookie_is_lost_when_every_process_is_killed_during_a_renewal(self):
+        self.kill_during_renewals(10)
+
+    def test_no_cookie_is_lost_when_the_kill_cuts_a_renewal_in_half(self):
+        if not CUT_RENEWAL:
+            self.skipTest("the module that stops a renewal in half is not given")
+        self.kill_during_renewals(3, cut=True)
+
+
+class SignedOut(CookieStore):
+    """A cookie the server expired, or renewed as a session cookie, stays
+    gone whichever way the run ends: the deletion that keeps a cut-short
+    renewal's cookie is never taken for one."""
+
+    scenario = "cookie_logout"
+
+    def setUp(self):
+        super().setUp()
+
+        def logout(handler, query):
+            handler.send_response(204)
+            handler.send_header("Set-Cookie", "sid=; Max-Age=0; Path=/")
+            handler.send_header("Content-Length", "0")
+            handler.end_headers()
+        self.dashboard.routes["/logout"] = logout
+
+    def signed_in(self, data_home):
+        app, stored = self.start(data_home, "stored")
+        self.assertIn("sid=signed-in", stored["cookie"])
+        self.close(app)
+        app, found = self.start(data_home, "found")
+        self.assertIn("sid=signed-in", found["cookie"])
+        return app
+
+    def change(self, how):
+        self.dashboard.flags.add(how)
+        changed = self.dashboard.report("changed", timeout=30)
+        self.dashboard.flags.discard(how)
+        return changed["cookie"]
+
+    def test_a_cookie_the_server_expired_stays_gone(self):
+        for end in ("close", "kill"):
+            with self.subTest(end=end):
+                data_home = self.new_data_home()
+                app = self.signed_in(data_home)
+                self.assertNotIn("sid=", self.change("logout"))
+                self.end(app, end)
+                found = self.surviving(data_home)["cookie"]
+                self.assertNotIn("sid=", found)
+                self.assertIn("theme=dark", found)
+
+    def test_a_cookie_renewed_for_the_session_does_not_come_back_at_the_next_start(self):
+        for end in ("close", "kill"):
+            with self.subTest(end=end):
+                data_home = self.new_data_home()
+                app = self.signed_in(data_home)
+                self.assertIn("sid=this-session", self.change("session"))
+                self.end(app, end)
+                found = self.surviving(data_home)["cookie"]
+                self.assertNotIn("sid=", found)
+                self.assertIn("theme=dark", found)
+
+    def end(self, app, how):
+        if how == "close":
+            # At once: the window's close must settle the deletion itself.
+            self.close(app)
+        else:
+            # What is under test is a kill well after the change, when the
+            # page has written nothing since.
+            time.sleep(2)
+            kill_every_process(app)
 
 
 class FullDisk(CookieStore):

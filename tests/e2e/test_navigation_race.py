@@ -34,7 +34,7 @@ class NavigationRace(E2ETest):
     def play(self, items):
         """Plays every run, a fresh process whenever a run's page was replaced,
         and returns each run's report."""
-        reports, pending = [], list(items)
+        reports, pending, documents = [], list(items), set()
         while pending:
             self.dashboard.queue = pending
             app = self.launch()
@@ -42,6 +42,11 @@ class NavigationRace(E2ETest):
                 r = self.dashboard.report(timeout=30)
                 if r.get("kind") not in ("done", "gone") or r.get("item") != pending[0]:
                     continue
+                # A report sent again after WebKit ended the one before it
+                # may have reached the server all the same.
+                if r["documentId"] in documents:
+                    continue
+                documents.add(r["documentId"])
                 reports.append(r)
                 pending = pending[1:]
                 if r["kind"] == "gone":
@@ -60,8 +65,10 @@ class NavigationRace(E2ETest):
             admitted = sum(r["admitted"] for r in runs)
             answered = sum(r["admitted"] + r["refused"] for r in runs)
             replaced = sum(r["kind"] == "gone" for r in runs)
+            resent = sum(r.get("resent", 0) for r in runs)
             lines.append(f"{item:>9}: {admitted} of {answered} answers admitted, "
-                         f"page replaced in {replaced} of {len(runs)} runs")
+                         f"page replaced in {replaced} of {len(runs)} runs, "
+                         f"report sent again {resent} times")
         print("\n".join(lines))
 
         for r in reports:

@@ -299,7 +299,8 @@ class Crashes(E2ETest):
 
 
 class FileRedirects(E2ETest):
-    """A server that redirects a frame's load to a file of this computer.
+    """A server (or a service worker) that redirects a frame's load to a file
+    of this computer.
     WebKit refuses that redirect by ending the web process, which it reports
     as a crash; Morvik tells the two apart and takes the end for a refused
     navigation. WebDriver ends its session with the web process, so Morvik's
@@ -353,6 +354,9 @@ class FileRedirects(E2ETest):
 
     def test_an_iframe_redirect_to_a_file_is_a_refused_navigation_not_a_crash(self):
         self.check("frame")
+
+    def test_a_service_workers_redirect_to_a_file_is_a_refused_navigation_not_a_crash(self):
+        self.check("worker")
 
 
 class UntrustedCertificate(RecoveryTest):

@@ -62,7 +62,7 @@ TEST(UserActivation, NoneBeforeAnyInput) {
     EXPECT_FALSE(activation.consume(t0));
 }
 
-TEST(UserActivation, LivesAboutASecond) {
+TEST(UserActivation, LivesItsLifetimeAndNoLonger) {
     UserActivation activation;
     activation.note({.kind = Kind::button_press}, t0);
     EXPECT_TRUE(activation.live(t0 + 500ms));

@@ -161,6 +161,23 @@ class Dashboard:
             if kind is None or item.get("kind") == kind:
                 return item
 
+    def reports_of(self, *kinds, timeout=30.0):
+        """The next report of each kind, in whatever order the page sent them."""
+        deadline = time.monotonic() + timeout
+        found = {}
+        while len(found) < len(kinds):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                missing = " ".join(k for k in kinds if k not in found)
+                raise AssertionError(f"no report {missing} from the page within {timeout}s")
+            try:
+                item = self.reports.get(timeout=left)
+            except queue.Empty:
+                continue
+            if item.get("kind") in kinds:
+                found.setdefault(item["kind"], item)
+        return [found[kind] for kind in kinds]
+
     def drain(self):
         """Forgets every report received so far."""
         while not self.reports.empty():

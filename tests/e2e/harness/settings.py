@@ -14,7 +14,7 @@ PAGES = os.path.join(HERE, "pages")
 DEMO = os.path.join(HERE, "..", "..", "demo", "dashboard")
 MORVIK = os.environ.get("MORVIK_E2E_BINARY", "")
 MORVIK_HTTPS = os.environ.get("MORVIK_E2E_HTTPS_BINARY", "")
-PORT = int(os.environ.get("MORVIK_E2E_PORT", "47613"))
+PORT = int(os.environ.get("MORVIK_E2E_PORT", "29613"))
 # The https variant's dashboard is on its own port, so both can run at once.
 TLS_PORT = PORT + 100
 # Where GnuTLS, and so WebKit's network process, reads the trusted roots.
