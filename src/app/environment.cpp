@@ -4,14 +4,10 @@
 #include <fstream>
 
 namespace morvik::app {
-namespace {
-
-std::optional<std::string> variable(const char* name) {
+std::optional<std::string> environment_variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
-
-}  // namespace
 
 Environment record_environment() {
     Environment environment;
@@ -19,8 +15,8 @@ Environment record_environment() {
     std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
     for (std::string argument; std::getline(cmdline, argument, '\0');)
         environment.arguments.push_back(argument);
-    environment.appimage = variable("APPIMAGE");
-    environment.appdir = variable("APPDIR");
+    environment.appimage = environment_variable("APPIMAGE");
+    environment.appdir = environment_variable("APPDIR");
     return environment;
 }
 

@@ -17,6 +17,10 @@ struct Environment {
     std::optional<std::string> appdir;    // $APPDIR
 };
 
+// The value of the process's environment variable `name`; nothing when it is
+// unset.
+std::optional<std::string> environment_variable(const char* name);
+
 // Reads the process's arguments and the two AppImage variables.
 Environment record_environment();
 

@@ -1,5 +1,7 @@
 #include "app/sandbox.hpp"
 
+#include "app/environment.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -121,19 +123,13 @@ Expected<void> buses_bindable(const SandboxTools& tools) {
     return {};
 }
 
-std::optional<std::string> variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
-
 }  // namespace
 
 SandboxTools SandboxTools::of_this_session() {
     SandboxTools tools;
-    tools.session_bus = variable("DBUS_SESSION_BUS_ADDRESS");
+    tools.session_bus = environment_variable("DBUS_SESSION_BUS_ADDRESS");
     // WebKit reads this one only when it is not empty.
-    if (auto value = variable("AT_SPI_BUS_ADDRESS"); value && !value->empty())
+    if (auto value = environment_variable("AT_SPI_BUS_ADDRESS"); value && !value->empty())
         tools.accessibility_bus = std::move(value);
     std::error_code ignored;
     if (auto here = std::filesystem::current_path(ignored); !ignored)
