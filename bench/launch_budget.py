@@ -18,7 +18,6 @@ The marks come from three places, all on the monotonic clock:
 """
 
 import os
-import shutil
 import statistics
 import subprocess
 import sys
@@ -26,6 +25,7 @@ import time
 
 import harness
 from launch_marks import FirstPixels, ProcessStarts
+from launch_memory import on_four_cores, under_session_bus
 
 # The process names as the kernel keeps them (15 characters).
 CHILDREN = [("first bubblewrap started", "bwrap"), ("first bubblewrap ended", None), ("network process started", "WebKitNetworkPr"),
@@ -82,15 +82,12 @@ def launch(argv, env, folder, display, dashboard, pixels, starts):
 
 
 def main():
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-run-session"):
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    under_session_bus()
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
     global PRELOAD
     PRELOAD = os.path.abspath(os.path.join(build, "bench", "launch_marks_preload.so"))
-    cpus = sorted(os.sched_getaffinity(0))
-    if len(cpus) > 4:
-        os.sched_setaffinity(0, cpus[-4:])
+    on_four_cores()
     morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
     bare = os.path.join(build, "bench", "bare_window")
     display = harness.Display(window_manager=False)

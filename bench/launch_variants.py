@@ -18,7 +18,6 @@ The first variant is the one the others are compared with, e.g.
 """
 
 import os
-import shutil
 import statistics
 import sys
 import time
@@ -26,6 +25,7 @@ import time
 import harness
 import launch_budget
 from launch_marks import FirstPixels, ProcessStarts
+from launch_memory import on_four_cores, under_session_bus
 
 SHADOWS = b"box-shadow: 0 1px 3px #0002;"
 
@@ -51,16 +51,13 @@ def median(values):
 
 
 def main():
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") and shutil.which("dbus-run-session"):
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    under_session_bus()
     if len(sys.argv) < 4:
         raise SystemExit(__doc__)
     build, runs = sys.argv[1], int(sys.argv[2])
     variants = [parse(spec) for spec in sys.argv[3:]]
     launch_budget.PRELOAD = os.path.abspath(os.path.join(build, "bench", "launch_marks_preload.so"))
-    cpus = sorted(os.sched_getaffinity(0))
-    if len(cpus) > 4:
-        os.sched_setaffinity(0, cpus[-4:])
+    on_four_cores()
     morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
     bare = os.path.join(build, "bench", "bare_window")
     display = harness.Display(window_manager=False)
