@@ -212,8 +212,14 @@ class FullDisk(CookieStore):
             for root, _, files in os.walk(top):
                 for name in files:
                     path = os.path.join(root, name)
-                    found[os.path.relpath(path, os.path.join(data_home, FOLDER))] = \
-                        os.path.getsize(path)
+                    try:
+                        size = os.path.getsize(path)
+                    except FileNotFoundError:
+                        # WebKit's network process, on its way out after the
+                        # window closed, can still remove a store it could
+                        # not open.
+                        continue
+                    found[os.path.relpath(path, os.path.join(data_home, FOLDER))] = size
         return found
 
     def test_no_cookie_is_lost_to_a_full_disk(self):
