@@ -225,7 +225,9 @@ class Selenium(E2ETest):
                                        env=self.environment("true"), start_new_session=True)
         # Whatever the example leaves behind (its driver, Morvik) goes with it.
         self.addCleanup(self._end_group, example_run)
-        stdout, stderr = example_run.communicate(timeout=120)
+        # The driver, Morvik and its web process start one after the other;
+        # under the sanitizers on two busy cores that took over two minutes.
+        stdout, stderr = example_run.communicate(timeout=300)
         result = subprocess.CompletedProcess(script, example_run.returncode, stdout, stderr)
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = result.stdout.splitlines()
