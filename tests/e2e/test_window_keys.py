@@ -345,10 +345,21 @@ class FullScreen(E2ETest):
                          what="the page full screen")
                 press(self.display, window, key)
                 self.assertFalse(self.dashboard.report("fullscreen")["on"])
-                # The page asked straight back, with the key's own gesture.
-                self.assertFalse(self.dashboard.report("again")["entered"])
+                # The page asked straight back, with the key's own gesture,
+                # and is refused. When its request crosses the setting on its
+                # way to the web process, WebKit leaves the request
+                # unanswered instead; either way the page stays out.
+                try:
+                    self.assertFalse(self.dashboard.report("again", timeout=10)["entered"])
+                except AssertionError as error:
+                    if "no report again" not in str(error):
+                        raise
                 wait_for(lambda: self.display.geometry(window) == (1200, 800),
                          what="the window again")
+                came = []
+                while not self.dashboard.reports.empty():
+                    came.append(self.dashboard.reports.get_nowait())
+                self.assertFalse([r for r in came if r.get("on") or r.get("entered")], came)
         self.assertEqual(self.display.geometry(window), (1200, 800))
         self.display.close_window(window)
         self.assertEqual(app.wait(), 0)
