@@ -30,8 +30,8 @@ from launch_memory import on_four_cores, under_session_bus
 SHADOWS = b"box-shadow: 0 1px 3px #0002;"
 
 
-def parse(spec):
-    name, _, rest = spec.partition(":")
+def parse(text):
+    name, _, rest = text.partition(":")
     variant = {"name": name, "bare": False, "shadows": True, "env": {}}
     for setting in filter(None, rest.split(",")):
         if setting == "bare":
@@ -55,7 +55,7 @@ def main():
     if len(sys.argv) < 4:
         raise SystemExit(__doc__)
     build, runs = sys.argv[1], int(sys.argv[2])
-    variants = [parse(spec) for spec in sys.argv[3:]]
+    variants = [parse(variant) for variant in sys.argv[3:]]
     launch_budget.PRELOAD = os.path.abspath(os.path.join(build, "bench", "launch_marks_preload.so"))
     on_four_cores()
     morvik = os.path.join(build, "tests", "e2e", "morvik_e2e")
