@@ -167,27 +167,25 @@ class SignedOut(CookieStore):
         self.dashboard.flags.discard(how)
         return changed["cookie"]
 
-    def test_a_cookie_the_server_expired_stays_gone(self):
+    def stays_gone_after(self, how, check_change):
+        """Signed in, the page changes `sid` as `how` says (what it then sees
+        checked by `check_change`); however the run ends, the next start
+        finds no `sid` and the other cookie kept."""
         for end in ("close", "kill"):
             with self.subTest(end=end):
                 data_home = self.new_data_home()
                 app = self.signed_in(data_home)
-                self.assertNotIn("sid=", self.change("logout"))
+                check_change(self.change(how))
                 self.end(app, end)
                 found = self.surviving(data_home)["cookie"]
                 self.assertNotIn("sid=", found)
                 self.assertIn("theme=dark", found)
 
+    def test_a_cookie_the_server_expired_stays_gone(self):
+        self.stays_gone_after("logout", lambda seen: self.assertNotIn("sid=", seen))
+
     def test_a_cookie_renewed_for_the_session_does_not_come_back_at_the_next_start(self):
-        for end in ("close", "kill"):
-            with self.subTest(end=end):
-                data_home = self.new_data_home()
-                app = self.signed_in(data_home)
-                self.assertIn("sid=this-session", self.change("session"))
-                self.end(app, end)
-                found = self.surviving(data_home)["cookie"]
-                self.assertNotIn("sid=", found)
-                self.assertIn("theme=dark", found)
+        self.stays_gone_after("session", lambda seen: self.assertIn("sid=this-session", seen))
 
     def end(self, app, how):
         if how == "close":

@@ -104,10 +104,10 @@ struct CookiesAdding {
 
 void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
     auto& adding = *static_cast<CookiesAdding*>(data);
-    GError* error = nullptr;
-    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error)) {
+    GError* raw = nullptr;
+    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &raw)) {
+        GErrorPtr error(raw);
         ++adding.failed;
-        g_error_free(error);
     }
     --adding.left;
 }
@@ -176,9 +176,9 @@ struct CookieKeeper {
 
 void on_marker_stored(GObject* manager, GAsyncResult* result, gpointer data) {
     auto& keeper = *static_cast<CookieKeeper*>(data);
-    GError* error = nullptr;
-    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error)) {
-        g_error_free(error);
+    GError* raw = nullptr;
+    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &raw)) {
+        GErrorPtr error(raw);
         // Nothing was written, so no change of the marker's will be heard of.
         if (keeper.marker_changes > 0) --keeper.marker_changes;
     }

@@ -141,10 +141,10 @@ void stand_in_for(Recovery& r, const std::optional<Url>& failing) {
 std::optional<std::string> proxy_of(const Recovery& r, const char* uri) {
     std::optional<std::string> proxy = r.configured_proxy;
     if (!proxy && uri) {
-        GError* error = nullptr;
+        GError* raw = nullptr;
         gchar** proxies =
-            g_proxy_resolver_lookup(g_proxy_resolver_get_default(), uri, nullptr, &error);
-        if (error) g_error_free(error);
+            g_proxy_resolver_lookup(g_proxy_resolver_get_default(), uri, nullptr, &raw);
+        GErrorPtr error(raw);
         if (proxies && proxies[0] && g_strcmp0(proxies[0], "direct://") != 0) proxy = proxies[0];
         g_strfreev(proxies);
     }
