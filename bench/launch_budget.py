@@ -34,7 +34,7 @@ PAGE = [("navigation start", "navigationStart"), ("request start", "requestStart
         ("response start", "responseStart"), ("DOM interactive", "domInteractive"),
         ("load event", "loadEventStart")]
 ORDER = ["main", "gtk_init start", "gtk_init end", "registration start", "registration end",
-         "web context start", "web context end", "sandbox switch start", "sandbox switch end",
+         "window made start", "window made end", "web context start", "web context end", "sandbox switch start", "sandbox switch end",
          "web view settings", "load_uri start", "load_uri end", "window shown start",
          "window shown end", *(name for name, _ in CHILDREN),
          *(name for name, _ in PAGE), "load report at the harness", "first pixels"]

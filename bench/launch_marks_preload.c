@@ -115,6 +115,22 @@ void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri) {
     mark("load_uri end");
 }
 
+GtkWidget* gtk_application_window_new(GtkApplication* app) {
+    mark("window made start");
+    GtkWidget* made = REAL(gtk_application_window_new)(app);
+    mark("window made end");
+    return made;
+}
+
+GtkWidget* gtk_window_new(GtkWindowType type) {
+    static int made;
+    int first = !made++;
+    if (first) mark("window made start");
+    GtkWidget* window = REAL(gtk_window_new)(type);
+    if (first) mark("window made end");
+    return window;
+}
+
 static int shown;
 
 void gtk_widget_show_all(GtkWidget* widget) {

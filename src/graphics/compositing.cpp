@@ -80,4 +80,10 @@ bool sets_shared_memory_switch(const SwitchSignals& signals) {
     return sets_compositing_switch(signals);
 }
 
+bool sets_gpu_answers(const SwitchSignals& signals) {
+    if (signals.user_render_device || signals.user_nvidia_check) return false;
+    if (signals.cheap.gpu_device) return false;
+    return sets_shared_memory_switch(signals);
+}
+
 }  // namespace morvik::graphics

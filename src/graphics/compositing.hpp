@@ -74,6 +74,21 @@ inline constexpr const char* webkit_shared_memory_switch = "WEBKIT_DMABUF_RENDER
 // how the buffers go.
 inline constexpr const char* webkit_dmabuf_renderer_switch = "WEBKIT_DISABLE_DMABUF_RENDERER";
 
+// Left to itself, WebKit's window process loads the GL driver when it starts
+// a web process, only to tell that process two things: the render node of
+// the GPU (WebKit asks an EGL display of the desktop for it) and, in
+// Debian's build, whether the driver is NVIDIA's (it makes a GL context and
+// reads the vendor). Where there is no GPU device at all, Morvik answers
+// both itself: a render node that is no GPU's, and "not NVIDIA", so that the
+// driver (tens of MiB, most of it LLVM's) is never loaded there.
+inline constexpr const char* webkit_render_device_variable = "WEBKIT_WEB_RENDER_DEVICE_FILE";
+inline constexpr const char* webkit_nvidia_check_switch = "WEBKIT_FORCE_DMABUF_RENDERER";
+// The render node given: a device every system has that no GPU driver
+// takes, so a page's video, the one thing that would ask for a GPU buffer
+// with compositing off, finds none and draws without one, as it does when
+// the GL driver reports no render node.
+inline constexpr const char* no_render_device = "/dev/null";
+
 // What the process start shows, before any thread or child process exists.
 struct SwitchSignals {
     // The cheap signals alone: the renderer is never probed this early.
@@ -88,6 +103,10 @@ struct SwitchSignals {
     // user's environment gives them.
     std::optional<std::string_view> user_shared_memory;
     std::optional<std::string_view> user_dmabuf_renderer;
+    // The render node and the NVIDIA check's switch as the user's
+    // environment gives them.
+    std::optional<std::string_view> user_render_device;
+    std::optional<std::string_view> user_nvidia_check;
 };
 
 // Whether Morvik sets WebKit's switch for itself: only when the cheap
@@ -102,5 +121,11 @@ bool sets_compositing_switch(const SwitchSignals& signals);
 // with the compositing switch, and never over the user's own choice of
 // either buffer switch.
 bool sets_shared_memory_switch(const SwitchSignals& signals);
+
+// Whether Morvik answers WebKit's two GPU questions itself: only together
+// with the shared-memory switch (with which no buffer of a page goes through
+// the GPU), only where there is no GPU device to ask about, and never over a
+// value the user set for either.
+bool sets_gpu_answers(const SwitchSignals& signals);
 
 }  // namespace morvik::graphics

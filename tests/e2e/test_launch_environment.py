@@ -1,6 +1,7 @@
 """What Morvik sets in its own environment stays with it: where it turns
-WebKit's compositing off for itself, and keeps the page's buffers in shared
-memory with it, its web processes run with the switches, while the programs
+WebKit's compositing off for itself, keeps the page's buffers in shared
+memory with it and answers WebKit's GPU questions itself, its web processes
+run with the switches, while the programs
 it starts for the user (the browser a link goes to, the mail client, the
 folder a download is shown in) get the user's environment: without the
 switches, or with the user's own values when the user set them."""
@@ -14,7 +15,9 @@ from test_links import LinksTest
 
 SWITCH = "WEBKIT_DISABLE_COMPOSITING_MODE"
 SHARED_MEMORY = "WEBKIT_DMABUF_RENDERER_FORCE_SHM"
-SWITCHES = (SWITCH, SHARED_MEMORY)
+RENDER_DEVICE = "WEBKIT_WEB_RENDER_DEVICE_FILE"
+NVIDIA_CHECK = "WEBKIT_FORCE_DMABUF_RENDERER"
+SWITCHES = (SWITCH, SHARED_MEMORY, RENDER_DEVICE, NVIDIA_CHECK)
 # The build that turns compositing off on any machine, as Morvik does on a
 # machine without hardware GL, and the one that keeps WebKit's default.
 UNCOMPOSITED = os.environ.get("MORVIK_E2E_UNCOMPOSITED_BINARY", "")
@@ -29,15 +32,19 @@ def environment_of(pid):
 
 
 class LaunchedPrograms(LinksTest):
-    # (build, the user's values of the two switches, what the web processes
-    # get, what the browser and the mail client get), each as (compositing
-    # switch, shared-memory switch); None: no such variable.
+    # (build, the user's values of the switches, what the web processes get,
+    # what the browser and the mail client get), each as (compositing switch,
+    # shared-memory switch, render node, NVIDIA check's switch); None: no
+    # such variable.
+    NODE = "/dev/dri/renderD128"
     CASES = [
-        ("uncomposited", (None, None), ("1", "1"), (None, None)),
-        ("uncomposited", ("1", None), ("1", None), ("1", None)),
-        ("uncomposited", ("0", None), ("0", None), ("0", None)),
-        ("uncomposited", (None, "0"), ("1", "0"), (None, "0")),
-        ("composited", (None, None), (None, None), (None, None)),
+        ("uncomposited", (None,) * 4, ("1", "1", "/dev/null", "1"), (None,) * 4),
+        ("uncomposited", ("1", None, None, None), ("1", None, None, None), ("1", None, None, None)),
+        ("uncomposited", ("0", None, None, None), ("0", None, None, None), ("0", None, None, None)),
+        ("uncomposited", (None, "0", None, None), ("1", "0", None, None), (None, "0", None, None)),
+        ("uncomposited", (None, None, NODE, None), ("1", "1", NODE, None), (None, None, NODE, None)),
+        ("uncomposited", (None, None, None, "0"), ("1", "1", None, "0"), (None, None, None, "0")),
+        ("composited", (None,) * 4, (None,) * 4, (None,) * 4),
     ]
 
     def build(self, name):

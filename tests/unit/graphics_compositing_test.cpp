@@ -224,6 +224,50 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"user set the shared-memory switch 0, under automation", no_gpu, none, none,
                   "true", false, "0", none, false}));
 
+// --- WebKit's GPU questions, answered by Morvik where there is no GPU --------
+
+struct GpuAnswersCase {
+    std::string_view name;
+    GlSignals cheap;
+    bool sets;
+    std::optional<std::string_view> user_render_device = {};
+    std::optional<std::string_view> user_nvidia_check = {};
+    std::optional<std::string_view> user_value = {};
+    std::optional<std::string_view> user_shared_memory = {};
+    std::optional<std::string_view> automation = {};
+};
+
+class GpuAnswersAtStart : public ::testing::TestWithParam<GpuAnswersCase> {};
+
+TEST_P(GpuAnswersAtStart, AreGivenOnlyWithoutAGpuDeviceAndNeverOverTheUsersOwn) {
+    const auto& c = GetParam();
+    SwitchSignals signals;
+    signals.cheap = c.cheap;
+    signals.user_value = c.user_value;
+    signals.automation = c.automation;
+    signals.user_shared_memory = c.user_shared_memory;
+    signals.user_render_device = c.user_render_device;
+    signals.user_nvidia_check = c.user_nvidia_check;
+    EXPECT_EQ(sets_gpu_answers(signals), c.sets) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, GpuAnswersAtStart,
+    ::testing::Values(
+        GpuAnswersCase{"no GPU device", no_gpu, true},
+        GpuAnswersCase{"no GPU device, Mesa told to render in software", {true, false, none}, true},
+        // A render node is there: WebKit finds it itself.
+        GpuAnswersCase{"Mesa told to render in software on a GPU", software_requested, false},
+        GpuAnswersCase{"GPU device: the answer only from the slow probe", gpu_device_only, false},
+        GpuAnswersCase{"user named a render node", no_gpu, false, "/dev/dri/renderD128"},
+        GpuAnswersCase{"user set the render node empty", no_gpu, false, ""},
+        GpuAnswersCase{"user set the NVIDIA check's switch 0", no_gpu, false, none, "0"},
+        GpuAnswersCase{"user set the NVIDIA check's switch 1", no_gpu, false, none, "1"},
+        // Only beside the switches that keep every buffer off the GPU.
+        GpuAnswersCase{"user set compositing on", no_gpu, false, none, none, "0"},
+        GpuAnswersCase{"user set the shared-memory switch 0", no_gpu, false, none, none, none, "0"},
+        GpuAnswersCase{"automation", no_gpu, false, none, none, none, none, "true"}));
+
 TEST(CompositingCheck, AFixedBuildAnswersAtOnceAndProbesNothing) {
     CompositingCheck check(Compositing::webkit_default);
     bool late = false;

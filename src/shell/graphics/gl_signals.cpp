@@ -132,6 +132,8 @@ StartSwitches set_compositing_switch_at_start(std::optional<graphics::Compositin
         .automation = variable(context::automation_variable),
         .user_shared_memory = variable(graphics::webkit_shared_memory_switch),
         .user_dmabuf_renderer = variable(graphics::webkit_dmabuf_renderer_switch),
+        .user_render_device = variable(graphics::webkit_render_device_variable),
+        .user_nvidia_check = variable(graphics::webkit_nvidia_check_switch),
     };
     StartSwitches set;
     if (graphics::sets_compositing_switch(signals))
@@ -140,6 +142,12 @@ StartSwitches set_compositing_switch_at_start(std::optional<graphics::Compositin
     // keeps WebKit's own choice of buffers.
     if (set.compositing && graphics::sets_shared_memory_switch(signals))
         set.shared_memory = setenv(graphics::webkit_shared_memory_switch, "1", 0) == 0;
+    if (set.shared_memory && graphics::sets_gpu_answers(signals)) {
+        const bool device =
+            setenv(graphics::webkit_render_device_variable, graphics::no_render_device, 0) == 0;
+        const bool check = setenv(graphics::webkit_nvidia_check_switch, "1", 0) == 0;
+        set.gpu_answers = device && check;
+    }
     return set;
 }
 

@@ -23,11 +23,14 @@ std::optional<std::string> probe_gl_renderer();
 struct StartSwitches {
     bool compositing = false;
     bool shared_memory = false;
+    // The render node and the NVIDIA check's switch (sets_gpu_answers).
+    bool gpu_answers = false;
 };
 
-// Sets WebKit's compositing switch, and with it the shared-memory switch,
-// for this process and the web processes it starts when the start's signals
-// call for them (sets_compositing_switch, sets_shared_memory_switch).
+// Sets WebKit's compositing switch, and with it the shared-memory switch and
+// the answers to WebKit's GPU questions, for this process and the web
+// processes it starts when the start's signals call for them
+// (sets_compositing_switch, sets_shared_memory_switch, sets_gpu_answers).
 // Only for the very start of the program, before Morvik starts any thread or
 // child process: setenv races with every reader of the environment. (The
 // one thread already running then is WebKit's allocator's, started by its

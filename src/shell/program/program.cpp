@@ -106,6 +106,10 @@ Expected<void> run_shell(app::Builder builder, context::AppContext context,
         keep_out_of_launches(gdk_display_get_default(), graphics::webkit_compositing_switch);
     if (switches_set.shared_memory)
         keep_out_of_launches(gdk_display_get_default(), graphics::webkit_shared_memory_switch);
+    if (switches_set.gpu_answers) {
+        keep_out_of_launches(gdk_display_get_default(), graphics::webkit_render_device_variable);
+        keep_out_of_launches(gdk_display_get_default(), graphics::webkit_nvidia_check_switch);
+    }
 
     runtime->environment = app::record_environment();
     {
