@@ -26,7 +26,7 @@ class HandoffTest(DesktopTest):
         "evil": ["x-scheme-handler/evil"],
         "help": ["x-scheme-handler/ghelp"],
     }
-    ROWS = ["iframes20", "iframes60", "another", "ghelp", "opens20", "timers", "dash", "blank"]
+    ROWS = ["iframes100", "unhandled100", "another", "ghelp", "opens100", "timers", "dash", "blank"]
 
     def click_row(self, window, row):
         self.click_page(window, 100, 18 + 44 * self.ROWS.index(row))
@@ -54,9 +54,9 @@ class HandoffTest(DesktopTest):
 
 
 class OneActivationOneHandoff(HandoffTest):
-    def test_twenty_iframes_of_one_click_ask_once_and_start_one_program_after_open(self):
+    def test_a_hundred_iframes_of_one_click_ask_once_and_start_one_program_after_open(self):
         app, window = self.start()
-        self.clicked(window, "iframes20")
+        self.clicked(window, "iframes100")
         self.wait_for_label(ASK_EVIL)
         address = next(name for name in self.labels() if name.startswith("evil://"))
         self.assertRegex(address, r"^evil://iframe-\d+$")
@@ -72,7 +72,7 @@ class OneActivationOneHandoff(HandoffTest):
 
     def test_many_new_windows_of_one_click_or_its_timers_open_one(self):
         app, window = self.start()
-        self.clicked(window, "opens20")
+        self.clicked(window, "opens100")
         self.assertEqual(self.desktop.wait_for_call("browser"), [EXTERNAL + "&n=0"])
         self.clicked(window, "timers")
         self.assertEqual(self.desktop.wait_for_call("browser", 2), [EXTERNAL + "&timer=0"])
@@ -138,7 +138,7 @@ class Notices(HandoffTest):
         app, window = self.start()
         self.assertEqual(self.display.geometry(window), (1200, 800))
         for count in range(1, 4):
-            self.clicked(window, "iframes60")
+            self.clicked(window, "unhandled100")
             self.wait_for_label(NO_PROGRAM if count == 1 else f"{NO_PROGRAM} (\u00d7{count})")
             self.assertEqual(self.display.geometry(window), (1200, 800))
         for letter in "abcd":
