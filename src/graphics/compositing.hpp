@@ -63,11 +63,9 @@ Compositing web_view_compositing(Compositing machine, bool controlled_by_automat
 inline constexpr const char* webkit_compositing_switch = "WEBKIT_DISABLE_COMPOSITING_MODE";
 
 // WebKit's switch that keeps the page's buffers in shared memory: set to
-// anything but "0", a web process starts without making an EGL display for
-// buffers it would hand over through the GPU, which spares it loading the GL
-// driver on its way to the first navigation. With compositing off no buffer
-// goes through the GPU anyway; WebGL still makes its display when a page
-// asks for it.
+// anything but "0", a web process starts without setting up buffers it would
+// hand over through the GPU. With compositing off no buffer goes through the
+// GPU anyway; WebGL still draws through the web process's own display.
 inline constexpr const char* webkit_shared_memory_switch = "WEBKIT_DMABUF_RENDERER_FORCE_SHM";
 
 // WebKit's switch for its whole buffer renderer; a user who set it chose
