@@ -6,7 +6,7 @@
 #include "context/window_label.hpp"
 #include "shell/common/c_callback.hpp"
 #include "shell/common/page_overlay.hpp"
-#include "shell/context/web_context.hpp"
+#include "shell/context/cookie_storage.hpp"
 #include "shell/webview.hpp"
 #include "shell/window_features/close_guard.hpp"
 #include "shell/window_features/print_dialog.hpp"

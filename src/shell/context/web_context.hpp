@@ -26,9 +26,4 @@ WebKitWebContext* shared_web_context(Runtime& runtime,
                                      const std::optional<std::filesystem::path>& folder,
                                      const std::string& webview_label, const std::string& origin);
 
-// At a clean end, before the process exits: has each network process settle
-// its cookie database (a deletion is final only then), waiting a moment at
-// most.
-void settle_cookies(Runtime& runtime);
-
 }  // namespace morvik::shell
