@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 from harness import (E2ETest, MORVIK, MORVIK_HTTPS, PORT, SYSTEM_TRUST_STORE, ResettingServer,
                      make_certificate, offline, wait_for, web_processes)
@@ -490,9 +491,12 @@ class ProxyFailures(RecoveryTest):
     def type_into_question(self, proxy):
         """Types a user name and presses Enter; whether the proxy has it yet.
         The dialog may come after a moment: typing again into it replaces
-        what a first try left in the field."""
+        what a first try left in the field. Enter comes a moment after the
+        name: pressed at once, it can answer the dialog before the name's
+        last key has reached the field (the proxy then gets "m")."""
         self.display.run("xdotool", "key", "ctrl+a")
         self.display.run("xdotool", "type", "--delay", "40", "me")
+        time.sleep(0.3)
         self.display.run("xdotool", "key", "Return")
         # "me:" and any password.
         return any("Proxy-Authorization: Basic bWU6" in r for r in proxy.headers)
