@@ -30,10 +30,10 @@ class IdentityCopies(unittest.TestCase):
         self.assertEqual(re.match(r"^morvik \(([^)]+)\)", first).group(1), VERSION)
 
     def test_the_rpm_spec_and_its_newest_changelog_entry_are_this_version(self):
-        spec = read(SOURCE, "packaging", "morvik.spec")
-        self.assertEqual(re.search(r"^Version:\s*(\S+)$", spec, re.M).group(1), VERSION)
-        release = re.search(r"^Release:\s*(\d+)", spec, re.M).group(1)
-        entries = re.findall(r"^\* .* - (\S+)$", spec.split("%changelog", 1)[1], re.M)
+        recipe = read(SOURCE, "packaging", "morvik.spec")
+        self.assertEqual(re.search(r"^Version:\s*(\S+)$", recipe, re.M).group(1), VERSION)
+        release = re.search(r"^Release:\s*(\d+)", recipe, re.M).group(1)
+        entries = re.findall(r"^\* .* - (\S+)$", recipe.split("%changelog", 1)[1], re.M)
         self.assertEqual(entries[0], f"{VERSION}-{release}")
 
     def test_the_newest_appstream_release_is_this_version(self):

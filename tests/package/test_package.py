@@ -136,7 +136,7 @@ class Packages(unittest.TestCase):
         rpms = os.path.join(rpm_top, "RPMS")
         cls.rpms = sorted(os.path.join(folder, n) for folder, _, names in os.walk(rpms)
                           for n in names)
-        cls.spec = os.path.join(trees["rpm"], "packaging", "morvik.spec")
+        cls.rpm_recipe = os.path.join(trees["rpm"], "packaging", "morvik.spec")
 
         cls.root = tempfile.mkdtemp(prefix="morvik-deb-root-")
         run("dpkg-deb", "-x", cls.deb, cls.root)
@@ -233,7 +233,7 @@ class Packages(unittest.TestCase):
 
     def test_rpmlint_reports_nothing_on_the_spec_and_the_package(self):
         result = subprocess.run(["rpmlint", "-c", os.path.join(SOURCE, "packaging", "rpmlint.toml"),
-                                 self.spec, *self.rpms], capture_output=True, text=True)
+                                 self.rpm_recipe, *self.rpms], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertRegex(result.stdout, r"\b0 errors, 0 warnings\b", result.stdout)
         self.assertNotRegex(result.stdout, r": [EW]: ", result.stdout)

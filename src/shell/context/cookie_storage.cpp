@@ -22,13 +22,18 @@ struct CookiesAdding {
     std::size_t failed = 0;
 };
 
+// Whether the network process stored a cookie it was given.
+bool cookie_stored(GObject* manager, GAsyncResult* result) {
+    GError* raw = nullptr;
+    const bool stored =
+        webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &raw);
+    GErrorPtr error(raw);
+    return stored;
+}
+
 void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
     auto& adding = *static_cast<CookiesAdding*>(data);
-    GError* raw = nullptr;
-    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &raw)) {
-        GErrorPtr error(raw);
-        ++adding.failed;
-    }
+    if (!cookie_stored(manager, result)) ++adding.failed;
     --adding.left;
 }
 
@@ -96,12 +101,8 @@ struct CookieKeeper {
 
 void on_marker_stored(GObject* manager, GAsyncResult* result, gpointer data) {
     auto& keeper = *static_cast<CookieKeeper*>(data);
-    GError* raw = nullptr;
-    if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &raw)) {
-        GErrorPtr error(raw);
-        // Nothing was written, so no change of the marker's will be heard of.
-        if (keeper.marker_changes > 0) --keeper.marker_changes;
-    }
+    // Nothing was written, so no change of the marker's will be heard of.
+    if (!cookie_stored(manager, result) && keeper.marker_changes > 0) --keeper.marker_changes;
     --keeper.writing;
 }
 
